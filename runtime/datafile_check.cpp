@@ -1,0 +1,141 @@
+// Structural check of an Allegro datafile: objects, properties and the sizes their headers claim.
+#include "datafile_check.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kMaxNesting = 8;
+constexpr int64_t kMaxObjects = 1 << 20;
+
+class Reader {
+ public:
+  Reader(const uint8_t *bytes, size_t size) : at_(bytes), end_(bytes + size) {}
+
+  bool take(size_t count, const uint8_t **start = nullptr) {
+    if (size_t(end_ - at_) < count) return false;
+    if (start) *start = at_;
+    at_ += count;
+    return true;
+  }
+  // Datafiles store their numbers big-endian.
+  bool long32(int32_t *value) {
+    const uint8_t *p;
+    if (!take(4, &p)) return false;
+    *value = int32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+    return true;
+  }
+  bool word16(int *value) {
+    const uint8_t *p;
+    if (!take(2, &p)) return false;
+    *value = int16_t(p[0] << 8 | p[1]);
+    return true;
+  }
+  bool atEnd() const { return at_ == end_; }
+
+ private:
+  const uint8_t *at_;
+  const uint8_t *end_;
+};
+
+int BytesPerPixel(int bits) {
+  switch (bits) {
+    case 8:
+      return 1;
+    case 15:
+    case 16:
+      return 2;
+    case 24:
+      return 3;
+    case 32:
+    case -32:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+bool ObjectsComplete(Reader &reader, int nesting);
+
+// Bitmaps and sprites start with depth, width and height; a sprite then gives
+// its run-length data size.
+bool PictureComplete(Reader object, int type) {
+  int bits, width, height;
+  if (!object.word16(&bits) || !object.word16(&width) || !object.word16(&height)) return false;
+  int bytes = BytesPerPixel(bits);
+  if (bytes == 0 || width < 0 || height < 0) return false;
+  if (type == DAT_RLE_SPRITE) {
+    int32_t size;
+    return object.long32(&size) && size >= 0 && object.take(size_t(size));
+  }
+  return object.take(size_t(width) * size_t(height) * size_t(bytes));
+}
+
+bool ObjectComplete(const uint8_t *bytes, size_t size, int type, int nesting) {
+  Reader object(bytes, size);
+  switch (type) {
+    case DAT_FILE:
+      return nesting < kMaxNesting && ObjectsComplete(object, nesting + 1);
+    case DAT_BITMAP:
+    case DAT_RLE_SPRITE:
+      return PictureComplete(object, type);
+    case DAT_PALETTE:
+      return object.take(PAL_SIZE * 3);
+    default:
+      return true;
+  }
+}
+
+bool ObjectsComplete(Reader &reader, int nesting) {
+  int32_t count;
+  if (!reader.long32(&count) || count < 0 || count > kMaxObjects) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t type;
+    if (!reader.long32(&type)) return false;
+    while (type == DAT_PROPERTY) {
+      int32_t propertyType, propertySize;
+      if (!reader.long32(&propertyType) || !reader.long32(&propertySize) || propertySize < 0 ||
+          !reader.take(size_t(propertySize)) || !reader.long32(&type)) {
+        return false;
+      }
+    }
+    if (type == DAT_END) return false;
+    int32_t storedSize, unpackedSize;
+    const uint8_t *contents;
+    if (!reader.long32(&storedSize) || !reader.long32(&unpackedSize) || unpackedSize < 0) {
+      return false;
+    }
+    // A negative stored size marks an object compressed on its own.
+    bool packed = storedSize < 0;
+    size_t stored = packed ? size_t(-int64_t(storedSize)) : size_t(storedSize);
+    if (!reader.take(stored, &contents)) return false;
+    if (!packed &&
+        (stored != size_t(unpackedSize) || !ObjectComplete(contents, stored, type, nesting))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DatafileComplete(const uint8_t *bytes, size_t size) {
+  Reader reader(bytes, size);
+  int32_t magic;
+  if (!reader.long32(&magic) || magic != DAT_MAGIC) return false;
+  return ObjectsComplete(reader, 0);
+}
+
+DATAFILE *LoadCheckedDatafile(const char *filename) {
+  PACKFILE *file = pack_fopen(filename, F_READ_PACKED);
+  if (!file) return nullptr;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  long got;
+  while ((got = pack_fread(chunk, sizeof chunk, file)) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  bool failed = pack_ferror(file);
+  pack_fclose(file);
+  if (failed || !DatafileComplete(bytes.data(), bytes.size())) return nullptr;
+  return load_datafile(filename);
+}

@@ -1,0 +1,47 @@
+// The module player: JGMOD's calls and music-information record, played by libopenmpt.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// What the player has reached. The player writes it from the timer context
+// while the drawing thread reads it; every field is a relaxed atomic int, laid
+// out as plain ints so that the row is the fourth int (byte 12) and the order
+// index the sixth (byte 20). Storing an order index moves playback there.
+struct MusicInfo {
+  std::atomic<int> speed;     // ticks per row
+  std::atomic<int> tempo;     // beats per minute
+  std::atomic<int> channels;  // channels of the module playing
+  std::atomic<int> row;       // row within the pattern being played
+  std::atomic<int> pattern;   // pattern being played
+  std::atomic<int> order;     // index into the order list
+};
+static_assert(sizeof(std::atomic<int>) == sizeof(int));
+static_assert(offsetof(MusicInfo, row) == 12);
+static_assert(offsetof(MusicInfo, order) == 20);
+
+extern MusicInfo mi;
+
+struct JGMOD;
+
+// Reserves the player's voices; negative when the number is unusable.
+int install_mod(int voices);
+// Loads an XM module; null when the file is missing, empty, truncated or not an XM.
+JGMOD *load_mod(const char *filename);
+// Starts playing from order 0, row 0; with loop set the song repeats for ever.
+void play_mod(JGMOD *module, int loop);
+void stop_mod();
+void destroy_mod(JGMOD *module);
+// 0 is silence, 128 the module's own level, 255 almost twice that.
+void set_mod_volume(int volume);
+
+// Sample rate at which modules are rendered.
+constexpr int kModSampleRate = 44100;
+
+// Renders the playing module up to the given time of the virtual clock,
+// counted in sample frames, advancing the position; the headless clock drives
+// the player through this. Rendered frames go to the sink when one is set.
+using ModAudioSink = void (*)(const int16_t *stereo, size_t frames);
+void ModRenderTo(int64_t clockFrame);
+void SetModAudioSink(ModAudioSink sink);

@@ -1,0 +1,216 @@
+// The module player: loads XM modules with libopenmpt and plays them in step with the clock.
+#include "jgmod.h"
+
+#include <allegro.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "headless.h"
+#include "platform.h"
+#include "xm_check.h"
+
+MusicInfo mi;
+
+struct JGMOD {
+  openmpt_module *decoder;
+};
+
+namespace {
+
+// Live playback: a timer callback renders the song up to the real time elapsed
+// since play_mod and feeds an Allegro audio stream from a small queue.
+constexpr int kStreamFrames = 1024;
+constexpr int kTimerPeriodMs = 5;
+constexpr size_t kQueueCapacity = 4 * kStreamFrames;
+
+JGMOD *playing = nullptr;
+int64_t framesRendered = 0;    // since play_mod
+int64_t clockFrameAtPlay = 0;  // headless: the virtual clock, in sample frames, at play_mod
+int publishedOrder = 0;
+std::atomic<int> volume{128};
+ModAudioSink audioSink = nullptr;
+
+AUDIOSTREAM *stream = nullptr;
+std::chrono::steady_clock::time_point playStart;
+std::vector<int16_t> queue;  // interleaved stereo frames waiting for the stream
+std::vector<int16_t> scratch;
+
+void Publish(openmpt_module *decoder) {
+  mi.speed.store(openmpt_module_get_current_speed(decoder), std::memory_order_relaxed);
+  mi.tempo.store(openmpt_module_get_current_tempo(decoder), std::memory_order_relaxed);
+  mi.pattern.store(openmpt_module_get_current_pattern(decoder), std::memory_order_relaxed);
+  int order = openmpt_module_get_current_order(decoder);
+  int expected = publishedOrder;
+  // A failed exchange means the drawing thread stored an order index since
+  // the last step: leave it for the next step to move playback there.
+  if (mi.order.compare_exchange_strong(expected, order, std::memory_order_relaxed)) {
+    publishedOrder = order;
+  }
+  mi.row.store(openmpt_module_get_current_row(decoder), std::memory_order_relaxed);
+}
+
+// Moves playback to a stored order index; until the next render the decoder
+// still reports where it was, so the new place is published directly.
+void Seek(openmpt_module *decoder, int order) {
+  openmpt_module_set_position_order_row(decoder, order, 0);
+  publishedOrder = order;
+  mi.order.store(order, std::memory_order_relaxed);
+  mi.row.store(0, std::memory_order_relaxed);
+}
+
+void FollowOrderRequest(openmpt_module *decoder) {
+  int wanted = mi.order.load(std::memory_order_relaxed);
+  if (wanted != publishedOrder) Seek(decoder, wanted);
+}
+
+// Renders frames of the song into out (interleaved stereo) at the current volume.
+void Render(int16_t *out, size_t frames) {
+  openmpt_module *decoder = playing->decoder;
+  FollowOrderRequest(decoder);
+  size_t done = 0;
+  while (done < frames) {
+    size_t got = openmpt_module_read_interleaved_stereo(decoder, kModSampleRate, frames - done,
+                                                        out + 2 * done);
+    if (got == 0) break;  // the song ended (played without looping)
+    done += got;
+  }
+  std::fill(out + 2 * done, out + 2 * frames, int16_t(0));
+  int gain = volume.load(std::memory_order_relaxed);
+  if (gain != 128) {
+    for (size_t i = 0; i < 2 * frames; ++i) {
+      out[i] = int16_t(std::clamp(out[i] * gain / 128, -32768, 32767));
+    }
+  }
+  framesRendered += int64_t(frames);
+  Publish(decoder);
+  if (audioSink) audioSink(out, frames);
+}
+
+void RenderIntoQueue(int64_t upTo) {
+  while (framesRendered < upTo) {
+    size_t frames = size_t(std::min<int64_t>(upTo - framesRendered, kStreamFrames));
+    size_t at = queue.size();
+    queue.resize(at + 2 * frames);
+    Render(queue.data() + at, frames);
+  }
+  if (queue.size() > 2 * kQueueCapacity) {
+    // The device is not draining (or drains slowly): drop the oldest sound so
+    // that what is heard stays close to the position.
+    queue.erase(queue.begin(), queue.end() - 2 * kQueueCapacity);
+  }
+}
+
+void LiveTick() {
+  auto elapsed = std::chrono::steady_clock::now() - playStart;
+  int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                kModSampleRate / 1000000;
+  RenderIntoQueue(due);
+  if (!stream) return;
+  while (void *space = get_audio_stream_buffer(stream)) {
+    // A device draining ahead of the clock may take at most one buffer early.
+    RenderIntoQueue(
+        std::min<int64_t>(due + kStreamFrames, framesRendered + kStreamFrames - queue.size() / 2));
+    auto *samples = static_cast<uint16_t *>(space);
+    size_t available = std::min<size_t>(queue.size(), 2 * kStreamFrames);
+    // Allegro's stream samples are unsigned.
+    for (size_t i = 0; i < available; ++i) samples[i] = uint16_t(queue[i]) ^ 0x8000;
+    for (size_t i = available; i < 2 * kStreamFrames; ++i) samples[i] = 0x8000;
+    queue.erase(queue.begin(), queue.begin() + available);
+    free_audio_stream_buffer(stream);
+  }
+}
+END_OF_FUNCTION(LiveTick)
+
+std::vector<uint8_t> ReadWholeFile(const char *filename) {
+  std::vector<uint8_t> bytes;
+  FILE *file = std::fopen(filename, "rb");
+  if (!file) return bytes;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+}  // namespace
+
+int install_mod(int voices) {
+  if (voices < 1 || voices > 64) return -1;
+  return 0;
+}
+
+JGMOD *load_mod(const char *filename) {
+  std::vector<uint8_t> bytes = ReadWholeFile(filename);
+  if (!XmFileComplete(bytes.data(), bytes.size())) return nullptr;
+  int error = 0;
+  openmpt_module *decoder = openmpt_module_create_from_memory2(
+      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+      nullptr, &error, nullptr, nullptr);
+  if (!decoder) return nullptr;
+  return new JGMOD{decoder};
+}
+
+void play_mod(JGMOD *module, int loop) {
+  stop_mod();
+  if (!module) return;
+  playing = module;
+  openmpt_module_set_repeat_count(module->decoder, loop ? -1 : 0);
+  framesRendered = 0;
+  Seek(module->decoder, 0);
+  mi.channels.store(openmpt_module_get_num_channels(module->decoder), std::memory_order_relaxed);
+  mi.speed.store(openmpt_module_get_current_speed(module->decoder), std::memory_order_relaxed);
+  mi.tempo.store(openmpt_module_get_current_tempo(module->decoder), std::memory_order_relaxed);
+  if (PlatformIsHeadless()) {
+    // The virtual clock renders through ModRenderTo from here on.
+    clockFrameAtPlay = HeadlessTime() * kModSampleRate / kClockRate;
+    return;
+  }
+  queue.clear();
+  queue.reserve(2 * (kQueueCapacity + 2 * kStreamFrames));
+  playStart = std::chrono::steady_clock::now();
+  // No stream with the null sound driver: the position still follows the clock.
+  stream = play_audio_stream(kStreamFrames, 16, TRUE, kModSampleRate, 255, 128);
+  LOCK_FUNCTION(LiveTick);
+  install_int(LiveTick, kTimerPeriodMs);
+}
+
+void stop_mod() {
+  if (!playing) return;
+  if (!PlatformIsHeadless()) {
+    remove_int(LiveTick);  // returns once the callback can no longer run
+    if (stream) stop_audio_stream(stream);
+    stream = nullptr;
+  }
+  playing = nullptr;
+}
+
+void destroy_mod(JGMOD *module) {
+  if (!module) return;
+  if (module == playing) stop_mod();
+  openmpt_module_destroy(module->decoder);
+  delete module;
+}
+
+void set_mod_volume(int newVolume) {
+  volume.store(std::clamp(newVolume, 0, 255), std::memory_order_relaxed);
+}
+
+void ModRenderTo(int64_t clockFrame) {
+  if (!playing) return;
+  int64_t due = clockFrame - clockFrameAtPlay;
+  while (framesRendered < due) {
+    size_t frames = size_t(std::min<int64_t>(due - framesRendered, kStreamFrames));
+    scratch.resize(2 * frames);
+    Render(scratch.data(), frames);
+  }
+}
+
+void SetModAudioSink(ModAudioSink sink) {
+  audioSink = sink;
+}

@@ -1,0 +1,30 @@
+// The two backends behind the runtime's platform calls.
+#pragma once
+
+#include <allegro.h>
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual void start() = 0;
+  virtual void startTimerAndKeyboard() = 0;
+  virtual int startSound() = 0;
+  virtual void setGfxMode(int card, int width, int height) = 0;
+  virtual void setPalette(const RGB *palette) = 0;
+  virtual int retraceCount() = 0;
+  virtual void waitRetrace() = 0;
+  virtual void rest(unsigned milliseconds) = 0;
+  virtual bool keyDown(int scancode) = 0;
+  virtual void installInt(void (*handler)(), int milliseconds) = 0;
+  // A frame has been drawn and is about to be shown.
+  virtual void frameDrawn() = 0;
+};
+
+Platform &LivePlatform();
+Platform &HeadlessPlatform();
+// The backend in use: chosen by the environment when first asked.
+Platform &CurrentPlatform();
+bool PlatformIsHeadless();
+
+// Ends the process after a one-line message on standard output.
+[[noreturn]] void FailStartUp(int status, const char *format, ...);

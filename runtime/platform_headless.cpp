@@ -1,0 +1,181 @@
+// The headless backend: memory-bitmap screen, virtual 70 Hz clock, scripted keys, rendered music.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "key_script.h"
+#include "platform.h"
+#include "runtime.h"
+
+namespace {
+
+class Headless : public Platform {
+ public:
+  void start() override {
+    install_allegro(SYSTEM_NONE, &errno, atexit);
+    // The 5-6-5 layout of a 16-bit X11 mode, so both backends give the same
+    // colours and the effects find red, green and blue where they expect.
+    _rgb_r_shift_16 = 11;
+    _rgb_g_shift_16 = 5;
+    _rgb_b_shift_16 = 0;
+    readEnvironment();
+  }
+
+  void startTimerAndKeyboard() override {}
+  int startSound() override { return 0; }
+
+  void setGfxMode(int card, int width, int height) override {
+    if (display) destroy_bitmap(display);
+    display = nullptr;
+    screen = nullptr;
+    if (card == GFX_TEXT) return;
+    display = create_bitmap(width, height);
+    clear_bitmap(display);
+    screen = display;
+  }
+
+  void setPalette(const RGB *newPalette) override {
+    for (int i = 0; i < PAL_SIZE; ++i) palette[i] = newPalette[i];
+    // Allegro's current palette converts 8-bit pictures blitted to other depths.
+    set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
+  }
+
+  int retraceCount() override { return tick; }
+
+  void waitRetrace() override { advanceTo((now / kTickUnits + 1) * kTickUnits); }
+
+  void rest(unsigned milliseconds) override {
+    advanceTo(now + int64_t(milliseconds) * kClockRate / 1000);
+  }
+
+  bool keyDown(int scancode) override { return keys.held(scancode, tick, MusicPosition()); }
+
+  void installInt(void (*handler)(), int milliseconds) override {
+    int64_t period = std::max<int64_t>(1, int64_t(milliseconds) * kClockRate / 1000);
+    intervals.push_back({handler, period, now + period});
+  }
+
+  void frameDrawn() override { advanceTo(now + frameCost); }
+
+  bool setKeyScript(const std::string &script, std::string *error) {
+    return keys.parse(script, error);
+  }
+
+  bool setFrameRate(int framesPerSecond) {
+    if (framesPerSecond < 1 || framesPerSecond > kClockRate) return false;
+    frameCost = kClockRate / framesPerSecond;
+    return true;
+  }
+
+  void setSink(std::function<void(int)> newSink) { sink = std::move(newSink); }
+  int64_t time() const { return now; }
+
+  uint64_t hashScreen() const {
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](const unsigned char *bytes, size_t size) {
+      for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    if (!display) return hash;
+    int depth = bitmap_color_depth(display);
+    for (int y = 0; y < display->h; ++y)
+      mix(display->line[y], size_t(display->w) * ((depth + 7) / 8));
+    if (depth == 8) mix(reinterpret_cast<const unsigned char *>(palette), sizeof palette);
+    return hash;
+  }
+
+ private:
+  // Moves the virtual clock on: each retrace tick passed counts the retrace
+  // counter, runs the timer handlers due and shows the screen; the music is
+  // rendered up to exactly the new time.
+  void advanceTo(int64_t target) {
+    while ((now / kTickUnits + 1) * kTickUnits <= target) {
+      now = (now / kTickUnits + 1) * kTickUnits;
+      runDueHandlers();
+      renderMusic();
+      retrace_count = ++tick;
+      if (report) {
+        std::fprintf(report, "%d %04x %016llx\n", tick, MusicPosition(),
+                     static_cast<unsigned long long>(hashScreen()));
+      }
+      if (sink) sink(tick);
+    }
+    now = target;
+    runDueHandlers();
+    renderMusic();
+  }
+
+  void runDueHandlers() {
+    for (auto &interval : intervals) {
+      while (interval.next <= now) {
+        interval.next += interval.period;
+        interval.handler();
+      }
+    }
+  }
+
+  void renderMusic() { ModRenderTo(now * kModSampleRate / kClockRate); }
+
+  void readEnvironment() {
+    std::string error;
+    if (const char *script = std::getenv("WAVLOR_KEYS"); script && !setKeyScript(script, &error)) {
+      FailStartUp(kExitBadEnvironment, "bad WAVLOR_KEYS: %s", error.c_str());
+    }
+    if (const char *rate = std::getenv("WAVLOR_FPS")) {
+      char *end = nullptr;
+      long value = std::strtol(rate, &end, 10);
+      if (*end != '\0' || value > kClockRate || !setFrameRate(int(value))) {
+        FailStartUp(kExitBadEnvironment, "bad WAVLOR_FPS \"%s\": give frames per second, 1 to %d",
+                    rate, int(kClockRate));
+      }
+    }
+    if (const char *path = std::getenv("WAVLOR_REPORT"); path && *path) {
+      report = std::fopen(path, "w");
+      if (!report) FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s", path);
+    }
+  }
+
+  struct Interval {
+    void (*handler)();
+    int64_t period, next;
+  };
+
+  int64_t now = 0;
+  int tick = 0;
+  int64_t frameCost = kTickUnits;
+  BITMAP *display = nullptr;
+  PALETTE palette = {};
+  KeyScript keys;
+  std::vector<Interval> intervals;
+  std::function<void(int)> sink;
+  FILE *report = nullptr;
+};
+
+Headless &TheHeadless() {
+  static Headless headless;
+  return headless;
+}
+
+}  // namespace
+
+Platform &HeadlessPlatform() {
+  return TheHeadless();
+}
+
+bool SetKeyScript(const std::string &script, std::string *error) {
+  return TheHeadless().setKeyScript(script, error);
+}
+bool SetHeadlessFrameRate(int framesPerSecond) {
+  return TheHeadless().setFrameRate(framesPerSecond);
+}
+void SetFrameSink(std::function<void(int)> sink) {
+  TheHeadless().setSink(std::move(sink));
+}
+int64_t HeadlessTime() {
+  return TheHeadless().time();
+}
+uint64_t HashScreen() {
+  return TheHeadless().hashScreen();
+}

@@ -1,0 +1,103 @@
+// The demo runtime both programs share: start-up helpers, frame pacing, music position, keys
+// and the platform calls that work alike live and headless.
+#pragma once
+
+#include <allegro.h>
+
+#include <atomic>
+#include <string>
+
+#include "datafile_check.h"
+#include "jgmod.h"
+
+// ---- Which program runs ---------------------------------------------------
+
+// The programs differ in a few runtime details (the retrace wait, the overlay,
+// the initial frame rate); main names its program once, before anything else.
+enum class Program { wavlor, wavlor2 };
+void SelectProgram(Program program);
+Program CurrentProgram();
+const char *ProgramName();
+
+// Exit statuses besides the set-up failures' 1, the meshes' 1 and 2 and the
+// second datafile's 201.
+constexpr int kExitNoDisplay = 3;       // no display, or no graphics mode of the size asked
+constexpr int kExitBadEnvironment = 4;  // a headless setting that cannot be used
+
+// ---- Shared globals -------------------------------------------------------
+
+extern BITMAP *buffer;           // the 320x200 work bitmap (8-bit in wavlor, 16-bit in wavlor2)
+extern DATAFILE *data;           // the loaded datafile
+extern JGMOD *module;            // the loaded module
+extern int displayMode;          // wavlor2: how ShowBuffer puts the picture on the screen, 0..6
+extern RLE_SPRITE *counter[10];  // wavlor: frames of the corner animation
+extern PALETTE scenePalette;     // wavlor2: the scenes' palette, saved with screenshots
+
+// ---- Frame counters and presentation ---------------------------------------
+
+extern std::atomic<int> VBLcount;  // frames shown since the last timer tick
+extern std::atomic<int> VBLfps;    // frames shown during the last whole second
+extern int VBLframe;               // retrace count latched by the last WaitVBL
+extern int VBLold;                 // wavlor2: retrace count at the previous WaitVBL
+extern int VBLticks;               // wavlor2: retrace ticks since the previous WaitVBL
+extern double VBLspeed;            // wavlor2: 50 / VBLfps
+
+void TimerHandler();
+// Counts and latches one frame; wavlor2 also waits for the retrace counter to
+// move if it has not since the previous call. Draws the overlay while tilde is held.
+void WaitVBL();
+// wavlor2: WaitVBL, then the 320x200 bitmap onto the screen by displayMode.
+void ShowBuffer(BITMAP *bitmap);
+// wavlor: the corner animation, drawn through the current color_map.
+void DrawCounter();
+// Length in columns of the frame-rate bar for a rate.
+int OverlayBarLength(int fps);
+
+// One presentation of wavlor2: the graphics mode and where the picture goes.
+struct DisplayModeLayout {
+  int card;
+  int screenWidth, screenHeight;
+  int x, y, width, height;  // destination of the 320x200 picture
+};
+const DisplayModeLayout &LayoutOfDisplayMode(int index);
+
+// ---- Music position and keys ------------------------------------------------
+
+// Returned by GetPosition while F1 is held: above every position a scene waits for.
+constexpr int kSkipPosition = 0xffff;
+// Order index times 256 plus row, or kSkipPosition while F1 is held.
+int GetPosition();
+// The player's position, whatever the keys.
+int MusicPosition();
+bool KeyDown(int scancode);
+
+// ---- Start-up helpers ---------------------------------------------------------
+
+// wavlor2's display mode from the first command-line word (letter case ignored).
+int DisplayModeFromArgs(int argc, const char *const argv[]);
+// The named file beside the executable whose path is argv0; alone when argv0 has no folder.
+std::string FileBesideProgram(const char *argv0, const char *name);
+// Prints one progress dot and flushes, so the dots show while the work goes on.
+void PrintDot();
+
+// ---- Platform: display, palette, time, keys and sound ------------------------------
+
+// Live runs on Allegro's drivers; with WAVLOR_HEADLESS set the runtime runs
+// without display or sound device on a virtual clock (see the README).
+bool PlatformIsHeadless();
+// install_allegro; ends the process with a one-line message when no display is available.
+void StartAllegro();
+// install_timer and install_keyboard.
+void StartTimerAndKeyboard();
+// reserve_voices, install_sound and set_volume; install_sound's result.
+int StartSound();
+// set_gfx_mode with no virtual screen; a refused full-screen mode falls back
+// to a window of the same size, a refused window ends the process.
+void SetGfxMode(int card, int width, int height);
+void SetPalette(const PALETTE palette);
+int RetraceCount();
+// Returns at the next tick of the retrace counter.
+void WaitRetrace();
+void Rest(unsigned milliseconds);
+// install_int.
+void InstallInt(void (*handler)(), int milliseconds);

@@ -1,0 +1,19 @@
+// Runs a built program in a folder of its choosing and captures what it prints.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int status = -1;  // exit status, or 128 + signal when it was killed
+  std::string output;
+};
+
+// Runs `program` with argv[0] = argv0 and the given arguments in `folder`,
+// with the environment changed by `environment` (an empty value removes a
+// variable). A run that outlasts `timeoutSeconds` is killed.
+ProgramRun RunProgram(const std::string &program, const std::string &argv0,
+                      const std::vector<std::string> &arguments, const std::string &folder,
+                      const std::map<std::string, std::string> &environment,
+                      int timeoutSeconds = 120);

@@ -1,0 +1,180 @@
+// The built programs run headless in a scratch folder: console text, exit statuses, file lookup.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kBuilt = BUILT_DIR;
+
+const char *const kAssets[] = {"wavlor.dat", "wavlor2.dat", "wavlor.xm", "wavlor2.xm", "world.asc",
+                               "cube.asc",   "patate.asc",  "bizar.asc", "bizar2.asc"};
+
+fs::path ScratchFolder() {
+  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path folder = fs::path(::testing::TempDir()) /
+                    ("wavlor-run-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// The programs and every asset copied into one folder, as the build lays them out.
+fs::path ShowFolder() {
+  fs::path folder = ScratchFolder();
+  for (const char *file : {"wavlor", "wavlor2"}) fs::copy_file(kBuilt / file, folder / file);
+  for (const char *asset : kAssets) fs::copy_file(kBuilt / asset, folder / asset);
+  return folder;
+}
+
+void Truncate(const fs::path &file) {
+  fs::resize_file(file, fs::file_size(file) / 3);
+}
+
+void Scribble(const fs::path &file) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "not what it claims to be\n";
+}
+
+bool EndsWith(const std::string &text, const std::string &end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+const std::map<std::string, std::string> kHeadless = {
+    {"WAVLOR_HEADLESS", "1"}, {"WAVLOR_KEYS", ""}, {"WAVLOR_FPS", ""}, {"WAVLOR_REPORT", ""}};
+
+ProgramRun RunShow(const fs::path &folder, const std::string &program,
+                   const std::vector<std::string> &arguments = {},
+                   std::map<std::string, std::string> environment = kHeadless) {
+  return RunProgram((folder / program).string(), "./" + program, arguments, folder.string(),
+                    environment);
+}
+
+struct FailureCase {
+  const char *name;
+  const char *program;
+  std::function<void(const fs::path &)> spoil;
+  int status;
+  const char *outputEnd;
+};
+
+TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
+  const FailureCase cases[] = {
+      {"wavlor without module", "wavlor", [](auto &f) { fs::remove(f / "wavlor.xm"); }, 1,
+       "Error reading wavlor.xm"},
+      {"wavlor truncated module", "wavlor", [](auto &f) { Truncate(f / "wavlor.xm"); }, 1,
+       "Error reading wavlor.xm"},
+      {"wavlor foreign module", "wavlor", [](auto &f) { Scribble(f / "wavlor.xm"); }, 1,
+       "Error reading wavlor.xm"},
+      {"wavlor without datafile", "wavlor", [](auto &f) { fs::remove(f / "wavlor.dat"); }, 1,
+       "  Error loading wavlor.dat!\n\n"},
+      {"wavlor truncated datafile", "wavlor", [](auto &f) { Truncate(f / "wavlor.dat"); }, 1,
+       "  Error loading wavlor.dat!\n\n"},
+      {"wavlor foreign datafile", "wavlor", [](auto &f) { Scribble(f / "wavlor.dat"); }, 1,
+       "  Error loading wavlor.dat!\n\n"},
+      {"wavlor2 without module", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.xm"); }, 1,
+       "Error reading wavlor2.xm"},
+      {"wavlor2 module checked before datafile", "wavlor2",
+       [](auto &f) {
+         Truncate(f / "wavlor2.xm");
+         fs::remove(f / "wavlor2.dat");
+       },
+       1, "Error reading wavlor2.xm"},
+      {"wavlor2 without datafile", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.dat"); }, 201,
+       "  Error loading wavlor2.dat!\n\n"},
+      {"wavlor2 truncated datafile", "wavlor2", [](auto &f) { Truncate(f / "wavlor2.dat"); }, 201,
+       "  Error loading wavlor2.dat!\n\n"},
+      {"wavlor2 foreign datafile", "wavlor2", [](auto &f) { Scribble(f / "wavlor2.dat"); }, 201,
+       "  Error loading wavlor2.dat!\n\n"},
+  };
+  for (const FailureCase &c : cases) {
+    fs::path folder = ShowFolder();
+    c.spoil(folder);
+    ProgramRun run = RunShow(folder, c.program);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.output;
+    EXPECT_TRUE(EndsWith(run.output, c.outputEnd)) << c.name << "\n" << run.output;
+  }
+}
+
+TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
+  fs::path folder = ShowFolder();
+  ProgramRun first = RunShow(folder, "wavlor");
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(first.output.find("  FINAL Version\n  ( Run with any parameter to run sound setup )\n"
+                              "  Loading ...."),
+            first.output.find("  FINAL Version"));
+  EXPECT_NE(first.output.find("\nWavlor ["), std::string::npos) << first.output;
+  EXPECT_TRUE(EndsWith(first.output, "  Thanks for watching!\n")) << first.output;
+
+  for (const char *word : {"", "480B", "2x", "nonsense"}) {
+    ProgramRun second = RunShow(folder, "wavlor2", {word});
+    EXPECT_EQ(second.status, 0) << word << "\n" << second.output;
+    EXPECT_NE(second.output.find("  FINAL Version\n  ( Run with any parameter to run sound setup )"
+                                 "\n  Loading.\n  Wavlor 2 is being processed.\n  ....\r  ...."),
+              std::string::npos)
+        << second.output;
+    EXPECT_NE(second.output.find("[FINAL]\n\n"), std::string::npos) << second.output;
+  }
+}
+
+TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {
+  fs::path here = ScratchFolder();
+  fs::path elsewhere = here / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::copy_file(kBuilt / "wavlor", elsewhere / "wavlor");
+  for (const char *asset : kAssets) fs::copy_file(kBuilt / asset, here / asset);
+  fs::rename(here / "wavlor.dat", elsewhere / "wavlor.dat");
+  std::string program = (elsewhere / "wavlor").string();
+
+  // Started as a path: the datafile beside the program is found.
+  ProgramRun byPath = RunProgram(program, program, {}, here.string(), kHeadless);
+  EXPECT_EQ(byPath.status, 0) << byPath.output;
+
+  // Started by a bare name: the datafile is looked up in the working folder.
+  ProgramRun byName = RunProgram(program, "wavlor", {}, here.string(), kHeadless);
+  EXPECT_EQ(byName.status, 1) << byName.output;
+  EXPECT_TRUE(EndsWith(byName.output, "  Error loading wavlor.dat!\n\n")) << byName.output;
+  fs::copy_file(elsewhere / "wavlor.dat", here / "wavlor.dat");
+  byName = RunProgram(program, "wavlor", {}, here.string(), kHeadless);
+  EXPECT_EQ(byName.status, 0) << byName.output;
+
+  // The module is always read from the working folder.
+  fs::copy_file(here / "wavlor.xm", elsewhere / "wavlor.xm");
+  fs::remove(here / "wavlor.xm");
+  byPath = RunProgram(program, program, {}, here.string(), kHeadless);
+  EXPECT_EQ(byPath.status, 1) << byPath.output;
+}
+
+TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
+  fs::path folder = ShowFolder();
+  const struct {
+    std::map<std::string, std::string> environment;
+    int status;
+    const char *line;
+  } cases[] = {
+      {{{"WAVLOR_HEADLESS", ""}, {"DISPLAY", ""}}, 3, "wavlor2: no display available"},
+      {{{"WAVLOR_HEADLESS", "0"}, {"DISPLAY", ""}}, 3, "wavlor2: no display available"},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", "0"}}, 4, "wavlor2: bad WAVLOR_FPS \"0\""},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", "70x"}}, 4, "wavlor2: bad WAVLOR_FPS \"70x\""},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_KEYS", "ESC:soon"}}, 4, "wavlor2: bad WAVLOR_KEYS"},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_REPORT", "/nonexistent/folder/report"}},
+       4,
+       "wavlor2: cannot write WAVLOR_REPORT file"},
+  };
+  for (const auto &c : cases) {
+    ProgramRun run = RunShow(folder, "wavlor2", {}, c.environment);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    size_t at = run.output.find(c.line);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\n', at), run.output.size() - 1) << run.output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The module player and the music timeline: loading, position, looping, order jumps, the skip key,
+// and a small scene loop run end to end on the headless clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "headless_fixture.h"
+#include "tiny_module.h"
+#include "xm_check.h"
+
+namespace {
+
+// One-channel module, 16 rows a pattern, speed 6 at 125 BPM: a row lasts 0.12 s.
+class TimelineTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    folder = EnterTemporaryFolder();
+    song = load_mod(WriteTinyModule("tiny.xm", 3, 16).c_str());
+    ASSERT_NE(song, nullptr);
+    WaitRetrace();
+    play_mod(song, TRUE);
+  }
+  void TearDown() override {
+    destroy_mod(song);
+    HeadlessTest::TearDown();
+  }
+
+  std::string folder;
+  JGMOD *song = nullptr;
+};
+
+TEST_F(TimelineTest, PositionFollowsTheVirtualClockAndLoops) {
+  EXPECT_EQ(MusicPosition(), 0x000);
+  Rest(1000);  // 8.3 rows
+  EXPECT_EQ(MusicPosition(), 0x008);
+  Rest(1000);  // 16.7 rows: the second order has begun
+  EXPECT_EQ(MusicPosition(), 0x100);
+  Rest(3000);  // 41.7 rows
+  EXPECT_EQ(MusicPosition(), 0x209);
+  Rest(1060);  // 50.5 rows: round again from the first order
+  EXPECT_EQ(MusicPosition(), 0x002);
+}
+
+TEST_F(TimelineTest, F1ReadsAsTheSkipValueWhileTheMusicPlaysOn) {
+  int now = RetraceCount();
+  Keys("F1:tick=" + std::to_string(now + 10) + "-" + std::to_string(now + 80));
+  Rest(100);
+  EXPECT_LT(GetPosition(), 0x100);
+  Rest(200);
+  EXPECT_EQ(GetPosition(), kSkipPosition);
+  int during = MusicPosition();
+  Rest(500);
+  EXPECT_EQ(GetPosition(), kSkipPosition);
+  EXPECT_GT(MusicPosition(), during);
+  Rest(500);
+  EXPECT_EQ(GetPosition(), MusicPosition());
+}
+
+TEST_F(TimelineTest, StoringTheOrderIndexMovesPlaybackThere) {
+  Rest(500);
+  mi.order.store(2, std::memory_order_relaxed);
+  Rest(50);
+  EXPECT_EQ(MusicPosition(), 0x200);
+  Rest(1000);
+  EXPECT_EQ(MusicPosition(), 0x208);
+}
+
+TEST_F(TimelineTest, PlayRestartsFromTheTopAndStopFreezesThePosition) {
+  Rest(1500);
+  ASSERT_GT(MusicPosition(), 0);
+  play_mod(song, TRUE);
+  EXPECT_EQ(MusicPosition(), 0);
+  Rest(1000);
+  EXPECT_EQ(MusicPosition(), 0x008);
+  stop_mod();
+  Rest(1000);
+  EXPECT_EQ(MusicPosition(), 0x008);
+}
+
+// The smallest scene: shows the previous picture, draws the next, and leaves on
+// ESC or once the position has passed `last`.
+int RunTestScene(int last) {
+  int passes = 0;
+  do {
+    ShowBuffer(buffer);
+    clear_to_color(buffer, makecol(passes * 8 & 255, MusicPosition() & 255, 0));
+    ++passes;
+    if (KeyDown(KEY_ESC)) break;
+  } while (GetPosition() <= last);
+  return passes;
+}
+
+TEST_F(TimelineTest, SceneLoopEndsJustPastItsLastPosition) {
+  int passes = RunTestScene(0x0ff);
+  EXPECT_EQ(MusicPosition(), 0x100);
+  // 16 rows of 0.12 s at 70 frames a second.
+  EXPECT_NEAR(passes, 134, 2);
+}
+
+TEST_F(TimelineTest, SceneLoopEndsOnEscapeAfterThePassThatSawIt) {
+  int now = RetraceCount();
+  Keys("ESC:tick=" + std::to_string(now + 30) + "-");
+  EXPECT_EQ(RunTestScene(0x2ff), 30);
+  EXPECT_EQ(RetraceCount(), now + 30);
+}
+
+TEST_F(TimelineTest, SceneLoopWithF1HeldRunsOnePassAndTheMusicGoesOn) {
+  Keys("F1:tick=0-");
+  EXPECT_EQ(RunTestScene(0x2ff), 1);
+  EXPECT_EQ(GetPosition(), kSkipPosition);
+  int before = MusicPosition();
+  Rest(1000);
+  EXPECT_GT(MusicPosition(), before);
+}
+
+struct ShownFrame {
+  int position;
+  uint64_t hash;
+  bool operator==(const ShownFrame &) const = default;
+};
+
+std::vector<ShownFrame> RecordScene(JGMOD *song) {
+  std::vector<ShownFrame> shown;
+  clear_bitmap(screen);
+  clear_bitmap(buffer);
+  WaitRetrace();
+  play_mod(song, TRUE);
+  SetFrameSink([&shown](int) { shown.push_back({MusicPosition(), HashScreen()}); });
+  RunTestScene(0x1ff);
+  SetFrameSink(nullptr);
+  return shown;
+}
+
+TEST_F(TimelineTest, TwoRunsShowTheSameFramesAtTheSamePositions) {
+  std::vector<ShownFrame> first = RecordScene(song);
+  std::vector<ShownFrame> second = RecordScene(song);
+  ASSERT_GT(first.size(), 200u);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first[10].hash, first[11].hash);
+  EXPECT_EQ(first.back().position, 0x200);
+}
+
+std::vector<char> ReadFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteFile(const std::string &path, const char *bytes, size_t size) {
+  std::ofstream(path, std::ios::binary).write(bytes, std::streamsize(size));
+}
+
+TEST_F(TimelineTest, LoadRefusesMissingEmptyTruncatedAndForeignFiles) {
+  std::vector<char> whole = ReadFile("tiny.xm");
+  ASSERT_GT(whole.size(), 400u);
+  EXPECT_TRUE(XmFileComplete(reinterpret_cast<const uint8_t *>(whole.data()), whole.size()));
+  const size_t cuts[] = {
+      0, 16, 59, 64, 336, 340, whole.size() / 2, whole.size() - 64, whole.size() - 1};
+  for (size_t cut : cuts) {
+    WriteFile("cut.xm", whole.data(), cut);
+    EXPECT_FALSE(XmFileComplete(reinterpret_cast<const uint8_t *>(whole.data()), cut)) << cut;
+    EXPECT_EQ(load_mod("cut.xm"), nullptr) << cut;
+  }
+  const std::string foreign = "M.K. is how a four-channel module says hello, not an XM";
+  WriteFile("foreign.xm", foreign.data(), foreign.size());
+  EXPECT_EQ(load_mod("foreign.xm"), nullptr);
+  EXPECT_EQ(load_mod("missing.xm"), nullptr);
+  EXPECT_EQ(load_mod(folder.c_str()), nullptr);  // a folder, not a file
+  JGMOD *again = load_mod("tiny.xm");
+  EXPECT_NE(again, nullptr);
+  destroy_mod(again);
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// Tiny XM modules built in code for the player and timeline tests.
+#pragma once
+
+#include <string>
+
+// Writes a one-channel module of `orders` orders, each its own pattern of
+// `rows` rows with a note on every row, and returns its path.
+std::string WriteTinyModule(const std::string &path, int orders, int rows, int speed = 6,
+                            int bpm = 125);

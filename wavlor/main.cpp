@@ -1,0 +1,79 @@
+// wavlor's main: console text, Allegro and sound set-up, loading, the show and the closing screen.
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime.h"
+#include "sequence.h"
+
+namespace {
+
+void PrintClosingScreen() {
+  static const char *const kLogo[] = {
+      "  __      __              __              ",
+      " /  \\    /  \\_____ ___  _|  |   ___________ ",
+      " \\   \\/\\/   /\\__  \\\\  \\/ /  |  /  _ \\_  __ \\",
+      "  \\        /  / __ \\\\   /|  |_(  <_> )  | \\/",
+      "   \\__/\\  /  (____  /\\_/ |____/\\____/|__|   ",
+      "        \\/        \\/                          ",
+      "                                              ",
+      "      a real-time show in 320x200x256        ",
+      "                                              ",
+  };
+  for (const char *line : kLogo) std::puts(line);
+  std::printf("\nWavlor [%s %s]\n\n", __DATE__, __TIME__);
+  std::puts("  Code, pictures and music: the Wavlor crew");
+  std::puts("  Built on Allegro 4 and libopenmpt");
+  std::puts("  Record it, read the code, make your own show");
+  std::puts("  Thanks for watching!");
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  SelectProgram(Program::wavlor);
+  std::puts("  Wavlor - a demo in 256 colours");
+  std::puts("  FINAL Version");
+  std::puts("  ( Run with any parameter to run sound setup )");
+  StartAllegro();
+  std::printf("  Loading ");
+  PrintDot();
+  // Any argument, even an empty one, asks for full screen.
+  if (argc > 1) mode = GFX_AUTODETECT_FULLSCREEN;
+  StartTimerAndKeyboard();
+  if (StartSound() < 0) {
+    std::printf("Error initializing sound card");
+    return 1;
+  }
+  if (install_mod(20) < 0) {
+    std::printf("Error setting digi voices");
+    return 1;
+  }
+  std::string datafilePath = FileBesideProgram(argv[0], "wavlor.dat");
+  std::fflush(stdout);
+  PrintDot();
+  data = LoadCheckedDatafile(datafilePath.c_str());
+  if (!data) {
+    allegro_exit();
+    std::puts("  Error loading wavlor.dat!\n");
+    std::exit(1);
+  }
+  PrintDot();
+  std::fflush(stdout);
+  module = load_mod("wavlor.xm");
+  if (!module) {
+    std::printf("Error reading wavlor.xm");
+    return 1;
+  }
+  PrintDot();
+  InitDemo();
+  play_mod(module, TRUE);
+  set_mod_volume(128);
+  InstallInt(TimerHandler, 1000);
+  Demo();
+  stop_mod();
+  destroy_mod(module);
+  unload_datafile(data);
+  SetGfxMode(GFX_TEXT, 640, 480);
+  PrintClosingScreen();
+  return 0;
+}

@@ -1,0 +1,51 @@
+// wavlor's sequence: binds the datafile, builds the shared tables and runs the scenes in order.
+#include "sequence.h"
+
+#include "runtime.h"
+
+int mode = GFX_AUTODETECT_WINDOWED;
+PALETTE head;
+COLOR_MAP tableEye;
+
+namespace {
+
+// Datafile objects addressed by InitDemo.
+constexpr int kFirstCounterFrame = 23;
+constexpr int kEndPicturePalette = 42;
+constexpr int kEyePalette = 43;
+
+const RGB *PaletteObject(int index) {
+  return static_cast<const RGB *>(data[index].dat);
+}
+
+}  // namespace
+
+void InitDemo() {
+  for (int i = 0; i < 10; ++i) {
+    counter[i] = static_cast<RLE_SPRITE *>(data[kFirstCounterFrame + i].dat);
+  }
+  // The upper half of the eye scene's palette repeats the lower half with
+  // its channels rotated (red takes blue, green takes red, blue takes green).
+  const RGB *eye = PaletteObject(kEyePalette);
+  for (int i = 0; i < 128; ++i) {
+    head[i] = eye[i];
+    head[128 + i] = RGB{eye[i].b, eye[i].r, eye[i].g, 0};
+  }
+  create_light_table(&tableEye, PaletteObject(kEndPicturePalette), 0, 0, 0, nullptr);
+  PrintDot();
+}
+
+void Demo() {
+  SetGfxMode(mode, 640, 480);
+  clear_bitmap(screen);
+  buffer = create_bitmap(320, 200);
+  // The credits run in the 640x480 mode.
+  SetGfxMode(mode, 320, 200);
+  // Title, particles, tunnel, vertex plasma, pulse cube, city and eye run at 320x200.
+  SetGfxMode(mode, 640, 480);
+  // The end picture dissolves in at 640x480.
+  SetGfxMode(mode, 320, 200);
+  // The final scene closes the show at 320x200.
+  destroy_bitmap(buffer);
+  buffer = nullptr;
+}

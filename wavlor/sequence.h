@@ -1,0 +1,13 @@
+// wavlor's sequence: the start-up tables and the order of the scenes.
+#pragma once
+
+#include <allegro.h>
+
+// The graphics card every mode switch asks for: a window, or full screen when
+// the program was given any argument.
+extern int mode;
+extern PALETTE head;
+extern COLOR_MAP tableEye;
+
+void InitDemo();
+void Demo();
