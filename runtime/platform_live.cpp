@@ -1,6 +1,8 @@
 // The live backend: Allegro's system, graphics, timer, keyboard and sound drivers.
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform.h"
 #include "runtime.h"
@@ -11,9 +13,14 @@ const char *ModeName(int card) {
   return card == GFX_AUTODETECT_FULLSCREEN ? "full-screen" : "windowed";
 }
 
+using Clock = std::chrono::steady_clock;
+// One retrace tick: a seventieth of a second.
+using Ticks = std::chrono::duration<int64_t, std::ratio<1, 70>>;
+
 class Live : public Platform {
  public:
   void start() override {
+    clockStart = Clock::now();
     install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
     // Without a display Allegro comes back with no system driver, and the
     // next call (install_timer) would crash.
@@ -53,12 +60,16 @@ class Live : public Platform {
 
   void setPalette(const RGB *palette) override { set_palette(palette); }
 
-  int retraceCount() override { return retrace_count; }
+  // Allegro's retrace counter under X11 keeps 70 Hz on average but moves in
+  // steps of two, 35 times a second, so waiting for it caps the show at 35
+  // frames a second and makes its vsync take two ticks. The runtime counts
+  // its own even 70 Hz ticks from the monotonic clock instead.
+  int retraceCount() override {
+    return int(std::chrono::duration_cast<Ticks>(Clock::now() - clockStart).count());
+  }
 
   void waitRetrace() override {
-    // Allegro's own vsync takes about two ticks under X11.
-    int start = retrace_count;
-    while (retrace_count == start) rest(1);
+    std::this_thread::sleep_until(clockStart + Ticks(retraceCount() + 1));
   }
 
   void rest(unsigned milliseconds) override { ::rest(milliseconds); }
@@ -70,6 +81,9 @@ class Live : public Platform {
   }
 
   void frameDrawn() override {}
+
+ private:
+  Clock::time_point clockStart;
 };
 
 }  // namespace

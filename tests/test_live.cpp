@@ -1,0 +1,78 @@
+// The live backend under a real (virtual) X display and ALSA: mode fallback, retrace pacing and a
+// module position that follows real time with a sound device and with none.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "runtime.h"
+#include "tiny_module.h"
+
+namespace {
+
+class LiveEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    unsetenv("WAVLOR_HEADLESS");
+    SelectProgram(Program::wavlor2);
+    StartAllegro();
+    ASSERT_FALSE(PlatformIsHeadless());
+    StartTimerAndKeyboard();
+  }
+};
+
+::testing::Environment *const environment =
+    ::testing::AddGlobalTestEnvironment(new LiveEnvironment);
+
+TEST(Live, RefusedFullScreenFallsBackToAWindowOfTheSameSize) {
+  set_color_depth(16);
+  SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(SCREEN_W, 320);
+  EXPECT_EQ(SCREEN_H, 200);
+  SetGfxMode(GFX_AUTODETECT_WINDOWED, 640, 480);
+  EXPECT_EQ(SCREEN_W, 640);
+  EXPECT_TRUE(is_windowed_mode());
+}
+
+TEST(Live, RetraceWaitReturnsAtTheNextTickOfA70HzCounter) {
+  int start = RetraceCount();
+  for (int i = 0; i < 35; ++i) WaitRetrace();
+  EXPECT_EQ(RetraceCount() - start, 35);
+  auto began = std::chrono::steady_clock::now();
+  start = RetraceCount();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_NEAR((RetraceCount() - start) / seconds, 70, 5);
+}
+
+// Plays a one-channel module of 16-row patterns at 0.12 s a row for about
+// 1.5 seconds of real time and returns the rows played.
+double RowsPerSecond(int digitalDriver) {
+  remove_sound();
+  EXPECT_GE(install_sound(digitalDriver, MIDI_NONE, nullptr), 0) << allegro_error;
+  std::string path = (std::filesystem::path(::testing::TempDir()) / "live-tiny.xm").string();
+  JGMOD *song = load_mod(WriteTinyModule(path, 4, 16).c_str());
+  EXPECT_NE(song, nullptr);
+  if (!song) return 0;
+  play_mod(song, TRUE);
+  auto began = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int position = MusicPosition();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  stop_mod();
+  destroy_mod(song);
+  return ((position >> 8) * 16 + (position & 0xff)) / seconds;
+}
+
+TEST(Live, PositionFollowsRealTimeWithASoundDevice) {
+  EXPECT_NEAR(RowsPerSecond(DIGI_AUTODETECT), 1 / 0.12, 1.0);
+}
+
+TEST(Live, PositionFollowsRealTimeWithTheNullSoundDriver) {
+  EXPECT_NEAR(RowsPerSecond(DIGI_NONE), 1 / 0.12, 1.0);
+}
+
+}  // namespace
