@@ -73,6 +73,38 @@ TEST_F(FrameTest, Wavlor2OverlayBarGoesIntoTheBufferOnly) {
   }
 }
 
+TEST_F(FrameTest, CounterShowsANewFrameEveryThreeTicksAndNeverTheTenth) {
+  SelectProgram(Program::wavlor);
+  UseMode(8, 320, 200);
+  BITMAP *frames[10];
+  for (int i = 0; i < 10; ++i) {
+    frames[i] = create_bitmap(4, 3);
+    clear_to_color(frames[i], 10 + i);
+    counter[i] = get_rle_sprite(frames[i]);
+  }
+  static COLOR_MAP sourceWins;
+  for (int source = 0; source < 256; ++source) {
+    for (int under = 0; under < 256; ++under) sourceWins.data[source][under] = source;
+  }
+  color_map = &sourceWins;
+  const struct {
+    int vblFrame, shown;
+  } cases[] = {{0, 0}, {2, 0}, {3, 1}, {26, 8}, {27, 0}, {29, 0}, {30, 1}, {1000, 0}};
+  for (const auto &c : cases) {
+    clear_bitmap(buffer);
+    VBLframe = c.vblFrame;
+    DrawCounter();
+    EXPECT_EQ(getpixel(buffer, 227, 0), 10 + c.shown) << c.vblFrame;
+    EXPECT_EQ(getpixel(buffer, 230, 2), 10 + c.shown) << c.vblFrame;
+    EXPECT_EQ(getpixel(buffer, 226, 0), 0) << c.vblFrame;
+    EXPECT_EQ(getpixel(buffer, 231, 0), 0) << c.vblFrame;
+  }
+  for (int i = 0; i < 10; ++i) {
+    destroy_rle_sprite(counter[i]);
+    destroy_bitmap(frames[i]);
+  }
+}
+
 TEST_F(FrameTest, DisplayModesPlaceThePictureAndKeepBandsBlack) {
   for (int index = 0; index < 7; ++index) {
     const DisplayModeLayout &layout = LayoutOfDisplayMode(index);
