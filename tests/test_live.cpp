@@ -37,6 +37,16 @@ TEST(Live, RefusedFullScreenFallsBackToAWindowOfTheSameSize) {
   EXPECT_TRUE(is_windowed_mode());
 }
 
+TEST(Live, ARefusedWindowEndsTheProgramWithOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        set_color_depth(12);  // no display offers it
+        SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
+      },
+      ::testing::ExitedWithCode(kExitNoDisplay), "");
+}
+
 TEST(Live, RetraceWaitReturnsAtTheNextTickOfA70HzCounter) {
   int start = RetraceCount();
   for (int i = 0; i < 35; ++i) WaitRetrace();

@@ -1,0 +1,537 @@
+// Checks the generated placeholder assets: datafile layout, named meshes, modules, determinism.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAssetDir = ASSET_DIR;
+const char *const kAssetFiles[] = {"wavlor.dat", "wavlor2.dat", "wavlor.xm",
+                                   "wavlor2.xm", "world.asc",   "cube.asc",
+                                   "patate.asc", "bizar.asc",   "bizar2.asc"};
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Both datafiles, loaded the way the programs load them: no colour conversion, 16-bit
+// pixels in 5-6-5 with red on top.
+class DatafileEnvironment : public ::testing::Environment {
+ public:
+  static inline DATAFILE *wavlor = nullptr, *wavlor2 = nullptr;
+
+  void SetUp() override {
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    set_color_conversion(COLORCONV_NONE);
+    _rgb_r_shift_16 = 11;
+    _rgb_g_shift_16 = 5;
+    _rgb_b_shift_16 = 0;
+    wavlor = load_datafile((kAssetDir + "/wavlor.dat").c_str());
+    wavlor2 = load_datafile((kAssetDir + "/wavlor2.dat").c_str());
+  }
+  void TearDown() override {
+    if (wavlor) unload_datafile(wavlor);
+    if (wavlor2) unload_datafile(wavlor2);
+  }
+};
+[[maybe_unused]] const auto *const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DatafileEnvironment);
+
+DATAFILE *Datafile(const std::string &file) {
+  return file == "wavlor.dat" ? DatafileEnvironment::wavlor : DatafileEnvironment::wavlor2;
+}
+
+int ObjectCount(const DATAFILE *datafile) {
+  int count = 0;
+  while (datafile[count].type != DAT_END) count++;
+  return count;
+}
+
+TEST(Datafiles, LoadWithTheirObjectCountAndUniqueNames) {
+  const std::pair<const char *, int> files[] = {{"wavlor.dat", 47}, {"wavlor2.dat", 44}};
+  for (const auto &[file, count] : files) {
+    SCOPED_TRACE(file);
+    DATAFILE *datafile = Datafile(file);
+    ASSERT_NE(datafile, nullptr);
+    EXPECT_EQ(ObjectCount(datafile), count);
+    std::map<std::string, int> names;
+    for (int i = 0; datafile[i].type != DAT_END; i++) {
+      std::string name = get_datafile_property(&datafile[i], DAT_NAME);
+      EXPECT_FALSE(name.empty()) << "object " << i;
+      EXPECT_TRUE(names.emplace(name, i).second) << name << " at " << i << " and " << names[name];
+    }
+  }
+}
+
+enum class Kind { kAny, kBitmap, kRleSprite, kPalette };
+constexpr int kOpen = 1 << 30;
+
+// How an object may be drawn: opaque pictures only need content; sprites and masked
+// bitmaps need both see-through pixels (0 in 8-bit, magenta in 16-bit) and visible ones.
+enum class Look { kAny, kPicture, kSeeThrough };
+
+struct Layout {
+  const char *file;
+  int index;
+  Kind kind;
+  int depth;
+  int minWidth, maxWidth, minHeight, maxHeight;
+  Look look;
+};
+
+void PrintTo(const Layout &layout, std::ostream *out) {
+  *out << layout.file << " object " << layout.index;
+}
+
+Layout Picture(const char *file, int index, int depth, int minW, int maxW, int minH, int maxH) {
+  return {file, index, Kind::kBitmap, depth, minW, maxW, minH, maxH, Look::kPicture};
+}
+Layout Masked(const char *file, int index, int depth, int minW, int maxW, int minH, int maxH) {
+  return {file, index, Kind::kBitmap, depth, minW, maxW, minH, maxH, Look::kSeeThrough};
+}
+Layout Sprite(const char *file, int index, int depth, int minW, int maxW, int minH, int maxH,
+              Look look = Look::kSeeThrough) {
+  return {file, index, Kind::kRleSprite, depth, minW, maxW, minH, maxH, look};
+}
+Layout Palette(const char *file, int index) {
+  return {file, index, Kind::kPalette, 0, 0, 0, 0, 0, Look::kAny};
+}
+Layout Free(const char *file, int index) {
+  return {file, index, Kind::kAny, 0, 0, 0, 0, 0, Look::kAny};
+}
+
+std::vector<Layout> WavlorLayout() {
+  const char *f = "wavlor.dat";
+  std::vector<Layout> rows = {
+      Picture(f, 0, 8, 320, 320, 200, 200),  // tunnel offset image, then a plasma target
+      // Background of the pulse cube: its own deform map, read to column 874 and row 379.
+      Picture(f, 3, 8, 875, kOpen, 380, kOpen),
+      Sprite(f, 4, 8, 320, 320, 200, 200),
+      Picture(f, 5, 8, 358, 358, 363, 363),  // end picture, rows back to back
+      Sprite(f, 11, 8, 320, 320, 200, 200),
+      Sprite(f, 16, 8, 640, 640, 480, 480, Look::kPicture),  // credits background
+      Picture(f, 17, 8, 128, 128, 128, kOpen),               // texture, rows back to back
+      Free(f, 18),
+      // Polygon textures wrap by masking, so the object texture is exactly 256x256.
+      Picture(f, 19, 8, 256, 256, 256, 256),
+      Picture(f, 20, 8, 256, kOpen, 256, kOpen),
+      Picture(f, 36, 8, 450, 450, 328, kOpen),  // plasma source: 450-byte rows, 200 + 128
+      Picture(f, 37, 8, 358, 358, 363, 363),
+      Picture(f, 38, 8, 128, 128, 128, kOpen),
+  };
+  for (int i : {1, 2, 8, 12, 15, 22, 40})
+    rows.push_back(Sprite(f, i, 8, 1, 640, 1, 480));  // credits
+  for (int i : {6, 7, 9, 10, 13, 14, 21, 33, 34, 35, 39, 41}) {
+    rows.push_back(Sprite(f, i, 8, 320, 320, 200, 200));  // overlays drawn at (0, 0)
+  }
+  for (int i = 23; i <= 32; i++) rows.push_back(Sprite(f, i, 8, 1, 93, 1, 200));  // at (227, 0)
+  for (int i = 42; i <= 46; i++) rows.push_back(Palette(f, i));
+  return rows;
+}
+
+std::vector<Layout> Wavlor2Layout() {
+  const char *f = "wavlor2.dat";
+  std::vector<Layout> rows = {
+      Picture(f, 6, 8, 640, 640, 480, 480),
+      Picture(f, 9, 8, 320, 320, 200, 200),
+      Sprite(f, 10, 8, 1, 320, 1, 200),
+      Sprite(f, 12, 16, 320, 320, 200, 200),  // full-screen overlay
+      Masked(f, 13, 8, 1, 256, 1, 256),       // blob added into a 256x256 light bitmap
+      Picture(f, 18, 16, 320, 320, 200, 200),
+      Sprite(f, 19, 16, 1, 320, 1, 200),
+      Sprite(f, 20, 16, 1, 320, 1, 200),
+      Sprite(f, 21, 8, 1, 320, 1, 200),
+      Picture(f, 22, 8, 256, 256, 256, 256),  // tunnel texture read as 65536 bytes
+      Sprite(f, 23, 16, 1, 320, 1, 200),
+      // Plasma source (450-byte rows, 328 rows) and deform map (read down to row 319).
+      Picture(f, 25, 8, 450, 450, 328, kOpen),
+      // Deformed picture: read to column 694 (440 + the largest shift of 255) and row 319.
+      Picture(f, 26, 8, 695, kOpen, 320, kOpen),
+      Masked(f, 27, 16, 64, 64, 64, 64),  // emblem, drawn rotated with its mask
+      Picture(f, 28, 8, 320, 320, 200, 200),
+      Sprite(f, 29, 8, 1, 640, 1, kOpen),
+      Sprite(f, 30, 8, 1, 640, 1, kOpen),
+      Sprite(f, 31, 8, 1, 256, 1, 256),
+      Sprite(f, 32, 8, 1, 320, 1, 200),
+      Picture(f, 33, 8, 320, 320, 200, 200),  // relief, also added into a light layer
+      Picture(f, 34, 8, 320, 320, 200, 200),
+      Picture(f, 35, 8, 320, 320, 200, 200),
+  };
+  for (int i : {0, 1, 2, 3, 4, 5, 17, 36, 40}) rows.push_back(Free(f, i));
+  for (int i : {7, 8, 11, 24}) rows.push_back(Masked(f, i, 16, 1, 320, 1, 200));  // titles
+  for (int i : {14, 15, 16}) rows.push_back(Picture(f, i, 16, 58, 58, 58, 58));   // lights
+  for (int i : {37, 38, 39, 41, 42, 43}) rows.push_back(Palette(f, i));
+  return rows;
+}
+
+std::vector<Layout> AllLayouts() {
+  std::vector<Layout> rows = WavlorLayout(), second = Wavlor2Layout();
+  rows.insert(rows.end(), second.begin(), second.end());
+  return rows;
+}
+
+// Every object of both datafiles has exactly one row in the tables above.
+TEST(Datafiles, LayoutTablesCoverEveryObject) {
+  std::map<std::string, std::vector<int>> seen;
+  for (const Layout &row : AllLayouts()) seen[row.file].push_back(row.index);
+  for (auto &[file, indexes] : seen) {
+    ASSERT_NE(Datafile(file), nullptr);
+    std::vector<int> expected(ObjectCount(Datafile(file)));
+    for (int i = 0; i < int(expected.size()); i++) expected[i] = i;
+    std::sort(indexes.begin(), indexes.end());
+    EXPECT_EQ(indexes, expected) << file;
+  }
+}
+
+// Draws the sprite over two backgrounds: pixels that differ between them show the sprite,
+// pixels that follow the background are see-through.
+std::pair<int, int> SpritePixels(RLE_SPRITE *sprite) {
+  BITMAP *first = create_bitmap_ex(sprite->color_depth, sprite->w, sprite->h);
+  BITMAP *second = create_bitmap_ex(sprite->color_depth, sprite->w, sprite->h);
+  clear_to_color(first, 1);
+  clear_to_color(second, 2);
+  draw_rle_sprite(first, sprite, 0, 0);
+  draw_rle_sprite(second, sprite, 0, 0);
+  int visible = 0, seeThrough = 0;
+  for (int y = 0; y < sprite->h; y++) {
+    for (int x = 0; x < sprite->w; x++) {
+      (getpixel(first, x, y) == getpixel(second, x, y) ? visible : seeThrough)++;
+    }
+  }
+  destroy_bitmap(first);
+  destroy_bitmap(second);
+  return {visible, seeThrough};
+}
+
+class DatafileLayout : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(DatafileLayout, ObjectHasItsKindDepthSizeAndContent) {
+  const Layout &expected = GetParam();
+  DATAFILE *datafile = Datafile(expected.file);
+  ASSERT_NE(datafile, nullptr);
+  ASSERT_LT(expected.index, ObjectCount(datafile));
+  const DATAFILE &object = datafile[expected.index];
+  ASSERT_NE(object.dat, nullptr);
+  int width = 0, height = 0, depth = 0;
+  switch (expected.kind) {
+    case Kind::kAny:
+      return;
+    case Kind::kPalette: {
+      ASSERT_EQ(object.type, DAT_PALETTE);
+      EXPECT_EQ(object.size, int(sizeof(PALETTE)));
+      auto *palette = static_cast<const RGB *>(object.dat);
+      std::map<int, int> colours;
+      for (int i = 0; i < PAL_SIZE; i++) {
+        EXPECT_LE(std::max({palette[i].r, palette[i].g, palette[i].b}), 63) << "entry " << i;
+        colours[palette[i].r << 12 | palette[i].g << 6 | palette[i].b]++;
+      }
+      EXPECT_GE(colours.size(), 64u) << "a ramp, not a handful of colours";
+      return;
+    }
+    case Kind::kBitmap: {
+      ASSERT_EQ(object.type, DAT_BITMAP);
+      auto *bitmap = static_cast<BITMAP *>(object.dat);
+      width = bitmap->w, height = bitmap->h, depth = bitmap_color_depth(bitmap);
+      std::map<int, int> values;
+      for (int y = 0; y < bitmap->h; y++) {
+        for (int x = 0; x < bitmap->w; x++) values[getpixel(bitmap, x, y)]++;
+      }
+      EXPECT_GE(values.size(), 2u) << "blank picture";
+      if (expected.look == Look::kSeeThrough) {
+        EXPECT_GT(values[bitmap_mask_color(bitmap)], 0) << "no see-through pixels";
+      }
+      break;
+    }
+    case Kind::kRleSprite: {
+      ASSERT_EQ(object.type, DAT_RLE_SPRITE);
+      auto *sprite = static_cast<RLE_SPRITE *>(object.dat);
+      width = sprite->w, height = sprite->h, depth = sprite->color_depth;
+      auto [visible, seeThrough] = SpritePixels(sprite);
+      EXPECT_GT(visible, 0) << "nothing to see";
+      if (expected.look == Look::kSeeThrough) {
+        EXPECT_GT(seeThrough, 0) << "no see-through pixels";
+      }
+      break;
+    }
+  }
+  EXPECT_EQ(depth, expected.depth);
+  EXPECT_GE(width, expected.minWidth);
+  EXPECT_LE(width, expected.maxWidth);
+  EXPECT_GE(height, expected.minHeight);
+  EXPECT_LE(height, expected.maxHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, DatafileLayout, ::testing::ValuesIn(AllLayouts()),
+                         [](const ::testing::TestParamInfo<Layout> &info) {
+                           std::string file = info.param.file;
+                           return file.substr(0, file.find('.')) + "_" +
+                                  std::to_string(info.param.index);
+                         });
+
+// The light sprites are added onto the picture: a border that is not black would show
+// as a square around each light.
+TEST(Datafiles, LightSpritesAreBlackAtTheBorderAndBrightInTheMiddle) {
+  DATAFILE *datafile = Datafile("wavlor2.dat");
+  ASSERT_NE(datafile, nullptr);
+  for (int index : {14, 15, 16}) {
+    SCOPED_TRACE(index);
+    auto *light = static_cast<BITMAP *>(datafile[index].dat);
+    ASSERT_EQ(datafile[index].type, DAT_BITMAP);
+    for (int k = 0; k < light->w; k++) {
+      EXPECT_EQ(getpixel(light, k, 0), 0);
+      EXPECT_EQ(getpixel(light, k, light->h - 1), 0);
+      EXPECT_EQ(getpixel(light, 0, k), 0);
+      EXPECT_EQ(getpixel(light, light->w - 1, k), 0);
+    }
+    EXPECT_NE(getpixel(light, light->w / 2, light->h / 2), 0);
+  }
+}
+
+// A mesh read with the loader's rules: header line, "Tri-mesh" line with the counts, one
+// skipped line, vertex lines up to "Face list:", then one line containing "Face" per face.
+struct ParsedMesh {
+  std::string error;
+  int declaredVertices = 0, declaredFaces = 0;
+  std::vector<std::array<int, 3>> vertices, faces;
+};
+
+ParsedMesh Failed(const std::string &error) {
+  ParsedMesh mesh;
+  mesh.error = error;
+  return mesh;
+}
+
+ParsedMesh ParseAsc(const std::string &text, const std::string &header) {
+  ParsedMesh mesh;
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  bool lastLineEnded = !text.empty() && text.back() == '\n';
+  size_t at = 0;
+  while (at + 1 < lines.size() && !(lines[at].compare(0, header.size(), header) == 0 &&
+                                    lines[at + 1].compare(0, 8, "Tri-mesh") == 0)) {
+    at++;
+  }
+  if (at + 1 >= lines.size()) return Failed("no \"" + header + "\" triangle mesh");
+  const char *counts = lines[at + 1].c_str();
+  const char *colon = std::strchr(counts, ':');
+  mesh.declaredVertices = std::atoi(colon + 2);
+  mesh.declaredFaces = std::atoi(std::strchr(colon + 1, ':') + 2);
+  for (at += 3; at < lines.size() && lines[at].compare(0, 10, "Face list:") != 0; at++) {
+    const char *x = std::strstr(lines[at].c_str(), "X:");
+    if (!x) continue;
+    const char *y = std::strstr(x, "Y:");
+    const char *z = y ? std::strstr(y, "Z:") : nullptr;
+    if (!z) return Failed("vertex line without Y: and Z: " + lines[at]);
+    mesh.vertices.push_back({std::atoi(x + 3), std::atoi(y + 3), std::atoi(z + 3)});
+  }
+  if (at == lines.size()) return Failed("no face list");
+  for (int face = 0; face < mesh.declaredFaces; face++) {
+    do {
+      at++;
+    } while (at < lines.size() && lines[at].find("Face") == std::string::npos);
+    if (at >= lines.size() || (at + 1 == lines.size() && !lastLineEnded)) {
+      return Failed("unexpected end of input at face " + std::to_string(face));
+    }
+    const char *a = std::strstr(lines[at].c_str(), "A:");
+    const char *b = a ? std::strstr(a, "B:") : nullptr;
+    const char *c = b ? std::strstr(b, "C:") : nullptr;
+    if (!c) return Failed("face line without A:, B: and C: " + lines[at]);
+    mesh.faces.push_back({std::atoi(a + 2), std::atoi(b + 2), std::atoi(c + 2)});
+  }
+  return mesh;
+}
+
+TEST(AscParser, FollowsTheLoaderRules) {
+  const std::string good =
+      "Named object: \"camera\"\nCamera\nNamed object: \"t\"\n"
+      "Tri-mesh, Vertices: 3     Faces: 1\nVertex list:\n"
+      "Vertex 0:  X: -1     Y: 2     Z: 3\nVertex 1:  X: 4     Y: 5     Z: 6\n"
+      "Vertex 2:  X: 7     Y: 8     Z: 9\nFace list:\n"
+      "Face 0:    A:0 B:2 C:1 AB:1 BC:1 CA:1\n";
+  ParsedMesh mesh = ParseAsc(good, "Named object:");
+  EXPECT_EQ(mesh.error, "");
+  ASSERT_EQ(mesh.vertices.size(), 3u);
+  EXPECT_EQ(mesh.vertices[0], (std::array<int, 3>{-1, 2, 3}));
+  EXPECT_EQ(mesh.faces, (std::vector<std::array<int, 3>>{{0, 2, 1}}));
+  EXPECT_NE(ParseAsc(good, "Named Object:").error, "");
+  EXPECT_NE(ParseAsc(good.substr(0, good.size() - 1), "Named object:").error, "");
+}
+
+struct MeshSource {
+  const char *path;    // a file, or a datafile object as "wavlor2.dat#name"
+  const char *header;  // the spelling the reading program looks for
+  // Every vertex stays this close to the object's origin, so the whole object is drawn at
+  // its nearest placement (a face that reaches in front of depth 5 is dropped).
+  int maxRadius;
+};
+
+const MeshSource kMeshes[] = {
+    {"world.asc", "Named object:", 95},
+    {"cube.asc", "Named object:", 145},
+    {"patate.asc", "Named object:", 150},
+    {"bizar.asc", "Named object:", 95},
+    {"bizar2.asc", "Named object:", 95},
+    {"wavlor2.dat#ASCtrois", "Named Object:", 150},
+    {"wavlor2.dat#ASCcity", "Named Object:", 95},
+    {"wavlor2.dat#ASCsalle", "Named Object:", 95},
+    {"wavlor2.dat#ASCbrastel", "Named Object:", 150},
+    {"wavlor2.dat#ASCautre", "Named Object:", 150},
+};
+
+// Reads through Allegro's packfiles, as the second program does; plain files read the same.
+std::string ReadPackfile(const std::string &path) {
+  PACKFILE *file = pack_fopen(path.c_str(), F_READ);
+  if (!file) return "";
+  std::string text;
+  for (int c; (c = pack_getc(file)) != EOF;) text += static_cast<char>(c);
+  pack_fclose(file);
+  return text;
+}
+
+TEST(Meshes, ReadAsClosedOutwardFacingTriangleMeshes) {
+  for (const MeshSource &source : kMeshes) {
+    SCOPED_TRACE(source.path);
+    std::string text = ReadPackfile(kAssetDir + "/" + source.path);
+    ASSERT_FALSE(text.empty()) << "cannot open";
+    ParsedMesh mesh = ParseAsc(text, source.header);
+    ASSERT_EQ(mesh.error, "");
+    EXPECT_EQ(int(mesh.vertices.size()), mesh.declaredVertices);
+    EXPECT_GE(mesh.faces.size(), 12u);
+    EXPECT_LE(mesh.faces.size(), 400u);
+    double radius = 0;
+    for (const auto &v : mesh.vertices) {
+      radius = std::max(radius,
+                        std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
+    }
+    EXPECT_LE(radius, source.maxRadius);
+    // Closed and consistently wound: every edge is walked once each way. A positive
+    // volume then means the windings face outwards, which the back-face test relies on.
+    std::map<std::pair<int, int>, int> edges;
+    double volume = 0;
+    int n = int(mesh.vertices.size());
+    for (const auto &f : mesh.faces) {
+      ASSERT_TRUE(f[0] >= 0 && f[0] < n && f[1] >= 0 && f[1] < n && f[2] >= 0 && f[2] < n);
+      ASSERT_TRUE(f[0] != f[1] && f[1] != f[2] && f[0] != f[2]);
+      for (int k = 0; k < 3; k++) edges[{f[k], f[(k + 1) % 3]}]++;
+      const auto &a = mesh.vertices[f[0]], &b = mesh.vertices[f[1]], &c = mesh.vertices[f[2]];
+      volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+    }
+    for (const auto &[edge, count] : edges) {
+      EXPECT_EQ(count, 1) << edge.first << "->" << edge.second;
+      EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << edge.first << "->" << edge.second;
+    }
+    EXPECT_GT(volume, 0);
+  }
+}
+
+int RunCommand(const std::string &command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Datafiles, AllegroDatToolListsEveryObject) {
+  if (access("/usr/bin/dat", X_OK) != 0) GTEST_SKIP() << "/usr/bin/dat is not installed";
+  const std::pair<const char *, int> files[] = {{"wavlor.dat", 47}, {"wavlor2.dat", 44}};
+  for (const auto &[file, count] : files) {
+    SCOPED_TRACE(file);
+    FILE *listing = popen(("/usr/bin/dat -l " + kAssetDir + "/" + file + " 2>&1").c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    int listed = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, listing)) listed += std::strncmp(line, "- ", 2) == 0;
+    int status = pclose(listing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(listed, count);
+  }
+}
+
+uint16_t Word(const std::string &bytes, size_t at) {
+  return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+}
+
+double RenderedLoudness(openmpt::module &module, int order) {
+  module.set_position_order_row(order, 0);
+  std::vector<float> audio(44100 * 2);
+  audio.resize(module.read(44100, audio.size(), audio.data()));
+  double sum = 0;
+  for (float sample : audio) sum += double(sample) * sample;
+  return audio.empty() ? 0 : std::sqrt(sum / audio.size());
+}
+
+struct ModuleCase {
+  const char *file;
+  std::vector<int> ordersHeard;  // the start, the programs' last cues, wavlor2's end scroll
+};
+
+TEST(Modules, LoadAsFastTrackerModulesThatSoundWhereTheShowsNeedThem) {
+  const ModuleCase cases[] = {{"wavlor.xm", {0, 32}}, {"wavlor2.xm", {0, 35, 36}}};
+  for (const ModuleCase &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string bytes = ReadFile(kAssetDir + "/" + c.file);
+    ASSERT_GT(bytes.size(), 336u);
+    EXPECT_EQ(bytes.substr(0, 17), "Extended Module: ");
+    EXPECT_EQ(Word(bytes, 58), 0x0104);  // version
+    EXPECT_EQ(Word(bytes, 60), 276);     // header size
+    EXPECT_EQ(Word(bytes, 66), 0);       // restart position
+    EXPECT_EQ(Word(bytes, 74) & 1, 1);   // linear frequencies
+
+    std::ostringstream log;
+    openmpt::module module(std::vector<char>(bytes.begin(), bytes.end()), log);
+    EXPECT_EQ(log.str(), "") << "loader complaints";
+    EXPECT_EQ(module.get_metadata("type"), "xm");
+    ASSERT_GE(module.get_num_orders(), 37);
+    for (int order = 0; order < module.get_num_orders(); order++) {
+      EXPECT_EQ(module.get_pattern_num_rows(module.get_order_pattern(order)), 64) << order;
+    }
+    for (int order : c.ordersHeard) EXPECT_GT(RenderedLoudness(module, order), 0.02) << order;
+  }
+}
+
+std::string MakeTempDir() {
+  std::string pattern = ::testing::TempDir() + "assetsXXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+TEST(Generator, WritesByteIdenticalFilesOnEveryRun) {
+  std::string first = MakeTempDir(), second = MakeTempDir();
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  ASSERT_EQ(RunCommand(std::string(MAKE_ASSETS) + " " + first), 0);
+  ASSERT_EQ(RunCommand(std::string(MAKE_ASSETS) + " " + second), 0);
+  for (const char *file : kAssetFiles) {
+    SCOPED_TRACE(file);
+    std::string bytes = ReadFile(first + "/" + file);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == ReadFile(second + "/" + file));
+    EXPECT_TRUE(bytes == ReadFile(kAssetDir + "/" + file)) << "build output differs";
+  }
+  RunCommand("rm -rf " + first + " " + second);
+}
+
+TEST(Generator, FailsWithoutAWritableOutputFolder) {
+  EXPECT_NE(RunCommand(std::string(MAKE_ASSETS) + " 2>/dev/null"), 0);
+  EXPECT_NE(RunCommand(std::string(MAKE_ASSETS) + " /nonexistent/folder 2>/dev/null"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Triangle meshes for the placeholder objects, their builders and their 3D Studio ASCII text.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct MeshVertex {
+  int x, y, z;
+};
+
+struct MeshFace {
+  int a, b, c;
+};
+
+// Every face is wound so that (b - a) x (c - a) points out of the solid: the engine's
+// back-face test then hides the faces turned away from the camera.
+struct Mesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<MeshFace> faces;
+};
+
+// Adds a closed box between two opposite corners, with its own eight vertices.
+void AddBox(Mesh &mesh, MeshVertex low, MeshVertex high);
+
+// Cube of side 2 * half centred on the origin, each side cut into steps x steps squares.
+Mesh MakeGridCube(int half, int steps);
+
+// Closed surface around the origin. `radius` gets the latitude (0 at the top pole to 128 at
+// the bottom pole) and the longitude (0..255), both in Allegro angle units.
+Mesh MakeRadialSurface(int rings, int segments, const std::function<int(int, int)> &radius);
+
+// Ring in the x-z plane; `tube` gets the angle around the ring and returns the tube radius.
+// `twist` turns the tube's cross-section by that many angle units per full turn of the ring.
+Mesh MakeTorus(int ringRadius, int segments, int sides, int twist,
+               const std::function<int(int)> &tube);
+
+// ASC export text of one named triangle mesh; `header` is "Named object:" or "Named Object:".
+std::string FormatAsc(const Mesh &mesh, const std::string &header, const std::string &name);

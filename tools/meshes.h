@@ -1,0 +1,18 @@
+// The ten placeholder objects: five mesh files of wavlor and five datafile meshes of wavlor2.
+#pragma once
+
+#include "mesh.h"
+
+// wavlor, read from "world.asc", "cube.asc", "patate.asc", "bizar.asc", "bizar2.asc".
+Mesh WorldMesh();
+Mesh CubeMesh();
+Mesh PatateMesh();
+Mesh BizarMesh();
+Mesh Bizar2Mesh();
+
+// wavlor2, stored as "ASCtrois", "ASCcity", "ASCsalle", "ASCbrastel", "ASCautre".
+Mesh TroisMesh();
+Mesh CityMesh();
+Mesh SalleMesh();
+Mesh BrastelMesh();
+Mesh AutreMesh();
