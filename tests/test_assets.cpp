@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "z3d.h"
+
 namespace {
 
 const std::string kAssetDir = ASSET_DIR;
@@ -305,122 +307,53 @@ TEST(Datafiles, LightSpritesAreBlackAtTheBorderAndBrightInTheMiddle) {
   }
 }
 
-// A mesh read with the loader's rules: header line, "Tri-mesh" line with the counts, one
-// skipped line, vertex lines up to "Face list:", then one line containing "Face" per face.
-struct ParsedMesh {
-  std::string error;
-  int declaredVertices = 0, declaredFaces = 0;
-  std::vector<std::array<int, 3>> vertices, faces;
-};
-
-ParsedMesh Failed(const std::string &error) {
-  ParsedMesh mesh;
-  mesh.error = error;
-  return mesh;
-}
-
-ParsedMesh ParseAsc(const std::string &text, const std::string &header) {
-  ParsedMesh mesh;
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  bool lastLineEnded = !text.empty() && text.back() == '\n';
-  size_t at = 0;
-  while (at + 1 < lines.size() && !(lines[at].compare(0, header.size(), header) == 0 &&
-                                    lines[at + 1].compare(0, 8, "Tri-mesh") == 0)) {
-    at++;
-  }
-  if (at + 1 >= lines.size()) return Failed("no \"" + header + "\" triangle mesh");
-  const char *counts = lines[at + 1].c_str();
-  const char *colon = std::strchr(counts, ':');
-  mesh.declaredVertices = std::atoi(colon + 2);
-  mesh.declaredFaces = std::atoi(std::strchr(colon + 1, ':') + 2);
-  for (at += 3; at < lines.size() && lines[at].compare(0, 10, "Face list:") != 0; at++) {
-    const char *x = std::strstr(lines[at].c_str(), "X:");
-    if (!x) continue;
-    const char *y = std::strstr(x, "Y:");
-    const char *z = y ? std::strstr(y, "Z:") : nullptr;
-    if (!z) return Failed("vertex line without Y: and Z: " + lines[at]);
-    mesh.vertices.push_back({std::atoi(x + 3), std::atoi(y + 3), std::atoi(z + 3)});
-  }
-  if (at == lines.size()) return Failed("no face list");
-  for (int face = 0; face < mesh.declaredFaces; face++) {
-    do {
-      at++;
-    } while (at < lines.size() && lines[at].find("Face") == std::string::npos);
-    if (at >= lines.size() || (at + 1 == lines.size() && !lastLineEnded)) {
-      return Failed("unexpected end of input at face " + std::to_string(face));
-    }
-    const char *a = std::strstr(lines[at].c_str(), "A:");
-    const char *b = a ? std::strstr(a, "B:") : nullptr;
-    const char *c = b ? std::strstr(b, "C:") : nullptr;
-    if (!c) return Failed("face line without A:, B: and C: " + lines[at]);
-    mesh.faces.push_back({std::atoi(a + 2), std::atoi(b + 2), std::atoi(c + 2)});
-  }
-  return mesh;
-}
-
-TEST(AscParser, FollowsTheLoaderRules) {
-  const std::string good =
-      "Named object: \"camera\"\nCamera\nNamed object: \"t\"\n"
-      "Tri-mesh, Vertices: 3     Faces: 1\nVertex list:\n"
-      "Vertex 0:  X: -1     Y: 2     Z: 3\nVertex 1:  X: 4     Y: 5     Z: 6\n"
-      "Vertex 2:  X: 7     Y: 8     Z: 9\nFace list:\n"
-      "Face 0:    A:0 B:2 C:1 AB:1 BC:1 CA:1\n";
-  ParsedMesh mesh = ParseAsc(good, "Named object:");
-  EXPECT_EQ(mesh.error, "");
-  ASSERT_EQ(mesh.vertices.size(), 3u);
-  EXPECT_EQ(mesh.vertices[0], (std::array<int, 3>{-1, 2, 3}));
-  EXPECT_EQ(mesh.faces, (std::vector<std::array<int, 3>>{{0, 2, 1}}));
-  EXPECT_NE(ParseAsc(good, "Named Object:").error, "");
-  EXPECT_NE(ParseAsc(good.substr(0, good.size() - 1), "Named object:").error, "");
-}
-
 struct MeshSource {
-  const char *path;    // a file, or a datafile object as "wavlor2.dat#name"
-  const char *header;  // the spelling the reading program looks for
+  const char *path;   // a file, or a datafile object as "wavlor2.dat#name"
+  Z3DVariant reader;  // the program that reads it, with its header spelling and file access
   // Every vertex stays this close to the object's origin, so the whole object is drawn at
   // its nearest placement (a face that reaches in front of depth 5 is dropped).
   int maxRadius;
 };
 
 const MeshSource kMeshes[] = {
-    {"world.asc", "Named object:", 95},
-    {"cube.asc", "Named object:", 145},
-    {"patate.asc", "Named object:", 150},
-    {"bizar.asc", "Named object:", 95},
-    {"bizar2.asc", "Named object:", 95},
-    {"wavlor2.dat#ASCtrois", "Named Object:", 150},
-    {"wavlor2.dat#ASCcity", "Named Object:", 95},
-    {"wavlor2.dat#ASCsalle", "Named Object:", 95},
-    {"wavlor2.dat#ASCbrastel", "Named Object:", 150},
-    {"wavlor2.dat#ASCautre", "Named Object:", 150},
+    {"world.asc", Z3DVariant::wavlor, 95},
+    {"cube.asc", Z3DVariant::wavlor, 145},
+    {"patate.asc", Z3DVariant::wavlor, 150},
+    {"bizar.asc", Z3DVariant::wavlor, 95},
+    {"bizar2.asc", Z3DVariant::wavlor, 95},
+    {"wavlor2.dat#ASCtrois", Z3DVariant::wavlor2, 150},
+    {"wavlor2.dat#ASCcity", Z3DVariant::wavlor2, 95},
+    {"wavlor2.dat#ASCsalle", Z3DVariant::wavlor2, 95},
+    {"wavlor2.dat#ASCbrastel", Z3DVariant::wavlor2, 150},
+    {"wavlor2.dat#ASCautre", Z3DVariant::wavlor2, 150},
 };
-
-// Reads through Allegro's packfiles, as the second program does; plain files read the same.
-std::string ReadPackfile(const std::string &path) {
-  PACKFILE *file = pack_fopen(path.c_str(), F_READ);
-  if (!file) return "";
-  std::string text;
-  for (int c; (c = pack_getc(file)) != EOF;) text += static_cast<char>(c);
-  pack_fclose(file);
-  return text;
-}
 
 TEST(Meshes, ReadAsClosedOutwardFacingTriangleMeshes) {
   for (const MeshSource &source : kMeshes) {
     SCOPED_TRACE(source.path);
-    std::string text = ReadPackfile(kAssetDir + "/" + source.path);
-    ASSERT_FALSE(text.empty()) << "cannot open";
-    ParsedMesh mesh = ParseAsc(text, source.header);
-    ASSERT_EQ(mesh.error, "");
-    EXPECT_EQ(int(mesh.vertices.size()), mesh.declaredVertices);
+    // The engine's own loader, as the reading program runs it; a malformed
+    // mesh would end the test with the loader's message.
+    Z3DSelectVariant(source.reader);
+    Z3DObject object;
+    Z3DInitObject(&object);
+    ASSERT_EQ(Z3DLoadObjectASC((kAssetDir + "/" + source.path).c_str(), &object), 1);
+    struct LoadedMesh {
+      std::vector<std::array<double, 3>> vertices;
+      std::vector<std::array<int, 3>> faces;
+    } mesh;
+    for (int i = 0; i < object.vertexCount; ++i) {
+      const V3D &v = object.vertices[i];
+      mesh.vertices.push_back({fixtof(v.x), fixtof(v.y), fixtof(v.z)});
+    }
+    for (int i = 0; i < object.faceCount; ++i) {
+      mesh.faces.push_back({object.faces[i].va, object.faces[i].vb, object.faces[i].vc});
+    }
+    Z3DDeleteObject(&object);
     EXPECT_GE(mesh.faces.size(), 12u);
     EXPECT_LE(mesh.faces.size(), 400u);
     double radius = 0;
     for (const auto &v : mesh.vertices) {
-      radius = std::max(radius,
-                        std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]));
+      radius = std::max(radius, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
     }
     EXPECT_LE(radius, source.maxRadius);
     // Closed and consistently wound: every edge is walked once each way. A positive
@@ -433,9 +366,8 @@ TEST(Meshes, ReadAsClosedOutwardFacingTriangleMeshes) {
       ASSERT_TRUE(f[0] != f[1] && f[1] != f[2] && f[0] != f[2]);
       for (int k = 0; k < 3; k++) edges[{f[k], f[(k + 1) % 3]}]++;
       const auto &a = mesh.vertices[f[0]], &b = mesh.vertices[f[1]], &c = mesh.vertices[f[2]];
-      volume += double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
-                double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-                double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+      volume += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                a[2] * (b[0] * c[1] - b[1] * c[0]);
     }
     for (const auto &[edge, count] : edges) {
       EXPECT_EQ(count, 1) << edge.first << "->" << edge.second;

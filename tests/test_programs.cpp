@@ -79,6 +79,18 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
        "  Error loading wavlor.dat!\n\n"},
       {"wavlor foreign datafile", "wavlor", [](auto &f) { Scribble(f / "wavlor.dat"); }, 1,
        "  Error loading wavlor.dat!\n\n"},
+      {"wavlor truncated mesh", "wavlor", [](auto &f) { Truncate(f / "cube.asc"); }, 2,
+       "Unexpected EOF\n"},
+      {"wavlor mesh with too many vertices", "wavlor",
+       [](auto &f) {
+         std::string text;
+         std::ifstream in(f / "world.asc");
+         std::getline(in, text, '\0');
+         size_t list = text.find("Face list:");
+         text.insert(list, "Vertex 9999:  X: 1     Y: 2     Z: 3\n");
+         std::ofstream(f / "world.asc", std::ios::trunc) << text;
+       },
+       1, "expexted)"},
       {"wavlor2 without module", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.xm"); }, 1,
        "Error reading wavlor2.xm"},
       {"wavlor2 module checked before datafile", "wavlor2",
@@ -112,6 +124,10 @@ TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
             first.output.find("  FINAL Version"));
   EXPECT_NE(first.output.find("\nWavlor ["), std::string::npos) << first.output;
   EXPECT_TRUE(EndsWith(first.output, "  Thanks for watching!\n")) << first.output;
+
+  // A missing mesh file leaves its object empty; the show goes on.
+  fs::remove(folder / "bizar.asc");
+  EXPECT_EQ(RunShow(folder, "wavlor").status, 0);
 
   for (const char *word : {"", "480B", "2x", "nonsense"}) {
     ProgramRun second = RunShow(folder, "wavlor2", {word});

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "runtime.h"
+#include "z3d.h"
 #include "sequence.h"
 
 namespace {
@@ -31,6 +32,7 @@ void PrintClosingScreen() {
 
 int main(int argc, char *argv[]) {
   SelectProgram(Program::wavlor);
+  Z3DSelectVariant(Z3DVariant::wavlor);
   std::puts("  Wavlor - a demo in 256 colours");
   std::puts("  FINAL Version");
   std::puts("  ( Run with any parameter to run sound setup )");

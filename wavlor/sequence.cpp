@@ -6,6 +6,7 @@
 int mode = GFX_AUTODETECT_WINDOWED;
 PALETTE head;
 COLOR_MAP tableEye;
+Z3DObject cube, patate, aim, city, bizar, bizar2;
 
 namespace {
 
@@ -38,6 +39,13 @@ void InitDemo() {
 void Demo() {
   SetGfxMode(mode, 640, 480);
   clear_bitmap(screen);
+  for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DInitObject(object);
+  Z3DLoadObjectASC("world.asc", &city);
+  Z3DLoadObjectASC("cube.asc", &cube);
+  Z3DLoadObjectASC("patate.asc", &patate);
+  // The names cross: bizar is drawn from "bizar2.asc" and bizar2 from "bizar.asc".
+  Z3DLoadObjectASC("bizar2.asc", &bizar);
+  Z3DLoadObjectASC("bizar.asc", &bizar2);
   buffer = create_bitmap(320, 200);
   // The credits run in the 640x480 mode.
   SetGfxMode(mode, 320, 200);
@@ -48,4 +56,5 @@ void Demo() {
   // The final scene closes the show at 320x200.
   destroy_bitmap(buffer);
   buffer = nullptr;
+  for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DDeleteObject(object);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime.h"
+#include "z3d.h"
 #include "sequence.h"
 
 namespace {
@@ -33,6 +34,7 @@ void PrintClosingScreen() {
 
 int main(int argc, char *argv[]) {
   SelectProgram(Program::wavlor2);
+  Z3DSelectVariant(Z3DVariant::wavlor2);
   StartAllegro();
   std::printf("  Wavlor 2 - a hicolor demo\n  FINAL Version\n");
   std::printf("  ( Run with any parameter to run sound setup )\n");

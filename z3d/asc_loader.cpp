@@ -1,0 +1,199 @@
+// The ASC mesh loader: line reader, parser of the first triangle mesh, and filling the object.
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "asc_parse.h"
+#include "variant.h"
+
+namespace {
+
+// Meshes of these shows have hundreds of vertices; a declared count beyond
+// this is a damaged file, not a mesh to allocate for.
+constexpr long kMaxCount = 1 << 20;
+// Coordinates become 16.16 fixed-point values.
+constexpr long kCoordinateLimit = 32768;
+
+// A decimal number as the C library's atoi reads it (white space, sign,
+// digits up to the first non-digit), but saturating instead of overflowing.
+long ParseDecimal(const char *text) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  long value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+    if (value < LONG_MAX / 100) value = value * 10 + (*text - '0');
+  }
+  return negative ? -value : value;
+}
+
+// The position n characters on, but never past the end of the line.
+const char *Skip(const char *text, int n) {
+  for (; n > 0 && *text; --n) ++text;
+  return text;
+}
+
+bool StartsWith(const char *line, const char *start) {
+  return std::strncmp(line, start, std::strlen(start)) == 0;
+}
+
+AscOutcome Failure(int status, std::string message) {
+  return {status, std::move(message)};
+}
+
+AscOutcome Malformed(const char *filename, const std::string &what) {
+  return Failure(1, std::string(filename) + ": " + what + "\n");
+}
+
+AscOutcome UnexpectedEnd() {
+  return Failure(2, "Unexpected EOF\n");
+}
+
+// Reads the next line for a search that may use a last line without a line
+// feed; false once nothing is left.
+bool NextLine(AscStream &stream, char *line) {
+  return LoadLine(&stream, line) == 1 || line[0] != '\0';
+}
+
+}  // namespace
+
+int AscStream::get() {
+  if (pack) return pack_getc(pack);
+  return file ? std::fgetc(file) : EOF;
+}
+
+int LoadLine(AscStream *stream, char *buffer) {
+  int length = 0;
+  for (;;) {
+    int c = stream->get();
+    if (c == EOF || c == 0xff) {
+      buffer[length] = '\0';
+      return 0;
+    }
+    if (c == '\n') {
+      buffer[length] = '\0';
+      return 1;
+    }
+    if (length < kAscLineSize - 1) buffer[length++] = char(c);
+  }
+}
+
+AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename, AscMesh &mesh) {
+  char line[kAscLineSize];
+  // The first named object that is a triangle mesh.
+  for (;;) {
+    if (!NextLine(stream, line)) return UnexpectedEnd();
+    if (!StartsWith(line, header)) continue;
+    if (!NextLine(stream, line)) return UnexpectedEnd();
+    if (StartsWith(line, "Tri-mesh")) break;
+  }
+
+  const char *firstColon = std::strchr(line, ':');
+  const char *capitalF = firstColon ? std::strchr(firstColon, 'F') : nullptr;
+  const char *secondColon = firstColon ? std::strchr(firstColon + 1, ':') : nullptr;
+  if (!capitalF || !secondColon) {
+    return Malformed(filename, "mesh line without \"Vertices: N Faces: M\"");
+  }
+  const char *vertexDigits = Skip(firstColon, 2);
+  std::string vertexCountText(vertexDigits, vertexDigits < capitalF ? capitalF : vertexDigits);
+  long vertexCount = ParseDecimal(vertexCountText.c_str());
+  long faceCount = ParseDecimal(Skip(secondColon, 2));
+  if (vertexCount < 0 || faceCount < 0 || vertexCount > kMaxCount || faceCount > kMaxCount) {
+    return Malformed(filename, "mesh declares " + std::to_string(vertexCount) + " vertices and " +
+                                   std::to_string(faceCount) + " faces");
+  }
+  if (!NextLine(stream, line)) return UnexpectedEnd();  // the vertex list's title
+
+  long found = 0;
+  for (;;) {
+    if (!NextLine(stream, line)) return UnexpectedEnd();
+    if (StartsWith(line, "Face list:")) break;
+    const char *xAt = std::strstr(line, "X:");
+    if (!xAt) continue;
+    ++found;
+    const char *yAt = std::strstr(xAt + 2, "Y:");
+    const char *zAt = yAt ? std::strstr(yAt + 2, "Z:") : nullptr;
+    if (!zAt) return Malformed(filename, "vertex line without X:, Y: and Z:");
+    // One separator character is expected between each colon and its number.
+    long x = ParseDecimal(Skip(xAt, 3)), y = ParseDecimal(Skip(yAt, 3)),
+         z = ParseDecimal(Skip(zAt, 3));
+    for (long coordinate : {x, y, z}) {
+      if (coordinate <= -kCoordinateLimit || coordinate >= kCoordinateLimit) {
+        return Malformed(
+            filename, "vertex " + std::to_string(found - 1) + " has a coordinate beyond +-32767");
+      }
+    }
+    if (found <= vertexCount) mesh.vertices.push_back({int(x), int(y), int(z)});
+  }
+  if (found != vertexCount) {
+    char message[96];
+    std::snprintf(message, sizeof message, "Error while parsing vertexes (%d found,%ld expexted)",
+                  int(found), vertexCount);
+    return Failure(1, message);
+  }
+
+  for (long face = 0; face < faceCount; ++face) {
+    do {
+      if (LoadLine(&stream, line) == 0) return UnexpectedEnd();
+    } while (!std::strstr(line, "Face"));
+    const char *aAt = std::strstr(line, "A:");
+    const char *bAt = aAt ? std::strstr(aAt + 2, "B:") : nullptr;
+    const char *cAt = bAt ? std::strstr(bAt + 2, "C:") : nullptr;
+    if (!cAt) return Malformed(filename, "face line without A:, B: and C:");
+    long indices[3] = {ParseDecimal(aAt + 2), ParseDecimal(bAt + 2), ParseDecimal(cAt + 2)};
+    for (long index : indices) {
+      if (index < 0 || index >= vertexCount) {
+        return Malformed(filename, "face " + std::to_string(face) + " uses vertex " +
+                                       std::to_string(index) + ", outside 0.." +
+                                       std::to_string(vertexCount - 1));
+      }
+    }
+    mesh.faces.push_back({int(indices[0]), int(indices[1]), int(indices[2])});
+  }
+  return {};
+}
+
+int Z3DLoadObjectASC(const char *filename, Z3DObject *object) {
+  const Z3DSettings &settings = Z3DCurrentSettings();
+  AscStream stream;
+  if (settings.packfiles) {
+    stream.pack = pack_fopen(filename, F_READ);
+  } else {
+    stream.file = std::fopen(filename, "rb");
+  }
+  if (!stream.pack && !stream.file) return 0;
+  AscMesh mesh;
+  AscOutcome outcome = ParseAsc(stream, settings.header, filename, mesh);
+  if (stream.pack) pack_fclose(stream.pack);
+  if (stream.file) std::fclose(stream.file);
+  if (outcome.status != 0) {
+    std::fputs(outcome.message.c_str(), stdout);
+    std::fflush(stdout);
+    std::exit(outcome.status);
+  }
+
+  Z3DDeleteObject(object);
+  size_t vertexCount = mesh.vertices.size(), faceCount = mesh.faces.size();
+  object->vertices = static_cast<V3D *>(std::calloc(vertexCount + 1, sizeof(V3D)));
+  object->rotated = static_cast<V3D *>(std::calloc(vertexCount + 1, sizeof(V3D)));
+  object->projected = static_cast<V3D *>(std::calloc(vertexCount + 1, sizeof(V3D)));
+  object->faces = static_cast<Z3DFace *>(std::calloc(faceCount + 1, sizeof(Z3DFace)));
+  if (!object->vertices || !object->rotated || !object->projected || !object->faces) {
+    std::printf("%s: not enough memory for the mesh\n", filename);
+    std::exit(1);
+  }
+  for (size_t i = 0; i < vertexCount; ++i) {
+    object->vertices[i].x = itofix(mesh.vertices[i].a);
+    object->vertices[i].y = itofix(mesh.vertices[i].b);
+    object->vertices[i].z = itofix(mesh.vertices[i].c);
+  }
+  for (size_t i = 0; i < faceCount; ++i) {
+    object->faces[i].va = mesh.faces[i].a;
+    object->faces[i].vb = mesh.faces[i].b;
+    object->faces[i].vc = mesh.faces[i].c;
+  }
+  object->vertexCount = int32_t(vertexCount);
+  object->faceCount = int32_t(faceCount);
+  return 1;
+}

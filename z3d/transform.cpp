@@ -1,0 +1,82 @@
+// Camera-space transformation with depth test and shading, projection, environment mapping,
+// back-face test and the face sort.
+#include <cstdlib>
+
+#include "variant.h"
+
+namespace {
+
+fixed DepthSum(const V3D *rotated, const Z3DFace &face) {
+  // A plain 32-bit sum: it wraps rather than saturates.
+  uint32_t sum =
+      uint32_t(rotated[face.va].z) + uint32_t(rotated[face.vb].z) + uint32_t(rotated[face.vc].z);
+  return fixed(sum);
+}
+
+}  // namespace
+
+int qsort_FaceCompare(const void *first, const void *second) {
+  fixed a = static_cast<const Z3DFace *>(first)->depth;
+  fixed b = static_cast<const Z3DFace *>(second)->depth;
+  return (b > a) - (b < a);
+}
+
+void Z3DRotateObject(Z3DObject *object) {
+  MATRIX matrix;
+  get_transformation_matrix(&matrix, object->scale, object->xrot, object->yrot, object->zrot,
+                            object->x, object->y, object->z);
+  for (int i = 0; i < object->vertexCount; ++i) {
+    const V3D &in = object->vertices[i];
+    V3D &out = object->rotated[i];
+    apply_matrix(&matrix, in.x, in.y, in.z, &out.x, &out.y, &out.z);
+  }
+  const V3D *rotated = object->rotated;
+  for (int i = 0; i < object->faceCount; ++i) {
+    Z3DFace &face = object->faces[i];
+    face.depth = DepthSum(rotated, face);
+    // A face reaching in front of the near limit is dropped whole, not clipped.
+    face.visible = rotated[face.va].z >= object->zNear && rotated[face.vb].z >= object->zNear &&
+                   rotated[face.vc].z >= object->zNear;
+  }
+  if (object->shading == 1) {
+    int top = Z3DCurrentSettings().shadeTop;
+    for (int i = 0; i < object->faceCount; ++i) {
+      Z3DFace &face = object->faces[i];
+      int wholeDepth = int16_t(uint32_t(face.depth) >> 16);
+      int shade = top - wholeDepth / object->shadeDivisor;
+      face.color = shade;
+      object->projected[face.vc].c = shade;
+      object->projected[face.vb].c = shade;
+      object->projected[face.va].c = shade;
+    }
+  }
+  if (object->sorting == 1 && object->faceCount > 1) {
+    std::qsort(object->faces, size_t(object->faceCount), sizeof(Z3DFace), qsort_FaceCompare);
+  }
+}
+
+void Z3DProjectObject(Z3DObject *object) {
+  for (int i = 0; i < object->vertexCount; ++i) {
+    const V3D &in = object->rotated[i];
+    V3D &out = object->projected[i];
+    persp_project(in.x, in.y, in.z, &out.x, &out.y);
+    out.z = in.z;
+  }
+}
+
+void Z3DEnvMapObject(Z3DObject *object) {
+  for (int i = 0; i < object->vertexCount; ++i) {
+    const V3D &in = object->rotated[i];
+    object->projected[i].u = in.x - in.z;
+    object->projected[i].v = in.y - in.z;
+  }
+}
+
+void Z3DBackFaceObject(Z3DObject *object) {
+  const V3D *rotated = object->rotated;
+  for (int i = 0; i < object->faceCount; ++i) {
+    Z3DFace &face = object->faces[i];
+    fixed normal = polygon_z_normal(&rotated[face.va], &rotated[face.vb], &rotated[face.vc]);
+    if (fixtoi(normal) > 0) face.visible = 0;
+  }
+}
