@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "effects.h"
 #include "runtime.h"
 #include "z3d.h"
 #include "sequence.h"
@@ -33,6 +34,7 @@ void PrintClosingScreen() {
 int main(int argc, char *argv[]) {
   SelectProgram(Program::wavlor);
   Z3DSelectVariant(Z3DVariant::wavlor);
+  EffectsSelectVariant(EffectsVariant::wavlor);
   std::puts("  Wavlor - a demo in 256 colours");
   std::puts("  FINAL Version");
   std::puts("  ( Run with any parameter to run sound setup )");

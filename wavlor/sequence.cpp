@@ -1,16 +1,20 @@
 // wavlor's sequence: binds the datafile, builds the shared tables and runs the scenes in order.
 #include "sequence.h"
 
+#include "effects.h"
 #include "runtime.h"
 
 int mode = GFX_AUTODETECT_WINDOWED;
 PALETTE head;
-COLOR_MAP tableEye;
+COLOR_MAP tableGlenz1, tableGlenz2, tableGlenz3, tableBalls, light1, light2, tableEye;
+TunnelTable lookupDeep, lookupDeep2, lookupFlat, lookupFlat2;
 Z3DObject cube, patate, aim, city, bizar, bizar2;
 
 namespace {
 
 // Datafile objects addressed by InitDemo.
+constexpr int kOffsetImage = 0;
+constexpr int kTunnelTexture = 20;
 constexpr int kFirstCounterFrame = 23;
 constexpr int kEndPicturePalette = 42;
 constexpr int kEyePalette = 43;
@@ -32,8 +36,24 @@ void InitDemo() {
     head[i] = eye[i];
     head[128 + i] = RGB{eye[i].b, eye[i].r, eye[i].g, 0};
   }
+  CalcAddMap(&tableGlenz1, 2, 127);
+  CalcAddMap(&tableGlenz2, 4, 127);
+  CalcAddMap(&tableGlenz3, 8, 127);
+  CalcAddMap(&tableBalls, 2, 255);
+  CalcMultiplyMap(&light1);
+  CalcAverageMap(&light2, 127);
   create_light_table(&tableEye, PaletteObject(kEndPicturePalette), 0, 0, 0, nullptr);
   PrintDot();
+  CalcTunnelLookup(lookupDeep, 1, 1);
+  PrintDot();
+  CalcTunnelLookup(lookupDeep2, 0, 1);
+  PrintDot();
+  CalcTunnelLookup(lookupFlat, 1, 0);
+  PrintDot();
+  CalcTunnelLookup(lookupFlat2, 0, 0);
+  PrintDot();
+  SetTunnelMap(static_cast<BITMAP *>(data[kTunnelTexture].dat),
+               static_cast<BITMAP *>(data[kOffsetImage].dat));
 }
 
 void Demo() {
@@ -46,6 +66,7 @@ void Demo() {
   // The names cross: bizar is drawn from "bizar2.asc" and bizar2 from "bizar.asc".
   Z3DLoadObjectASC("bizar2.asc", &bizar);
   Z3DLoadObjectASC("bizar.asc", &bizar2);
+  InitAim(&aim);
   buffer = create_bitmap(320, 200);
   // The credits run in the 640x480 mode.
   SetGfxMode(mode, 320, 200);

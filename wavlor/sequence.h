@@ -3,13 +3,16 @@
 
 #include <allegro.h>
 
+#include "effects.h"
 #include "z3d.h"
 
 // The graphics card every mode switch asks for: a window, or full screen when
 // the program was given any argument.
 extern int mode;
 extern PALETTE head;
-extern COLOR_MAP tableEye;
+// Translucency, glow and lighting maps (entries [source][under]).
+extern COLOR_MAP tableGlenz1, tableGlenz2, tableGlenz3, tableBalls, light1, light2, tableEye;
+extern TunnelTable lookupDeep, lookupDeep2, lookupFlat, lookupFlat2;
 extern Z3DObject cube, patate, aim, city, bizar, bizar2;
 
 void InitDemo();

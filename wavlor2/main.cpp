@@ -2,6 +2,7 @@
 // screen.
 #include <cstdio>
 
+#include "effects.h"
 #include "runtime.h"
 #include "z3d.h"
 #include "sequence.h"
@@ -35,6 +36,7 @@ void PrintClosingScreen() {
 int main(int argc, char *argv[]) {
   SelectProgram(Program::wavlor2);
   Z3DSelectVariant(Z3DVariant::wavlor2);
+  EffectsSelectVariant(EffectsVariant::wavlor2);
   StartAllegro();
   std::printf("  Wavlor 2 - a hicolor demo\n  FINAL Version\n");
   std::printf("  ( Run with any parameter to run sound setup )\n");

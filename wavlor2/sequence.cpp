@@ -3,13 +3,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "effects.h"
 #include "runtime.h"
 
 BITMAP *buffer8 = nullptr;
 COLOR_MAP tableShadow;
+ColorLookup shadeLookup39;
+BumpMap finaleBump;
 
 namespace {
+
+// Datafile objects addressed by InitDemo.
+constexpr int kFinaleHeights = 33;
+constexpr int kLitPicturePalette = 39;
 
 // The lights scene's shadow masks darken what lies under them by a third of the mask.
 void FillTableShadow() {
@@ -26,11 +34,16 @@ void FillTableShadow() {
 void InitDemo() {
   std::puts("  Wavlor 2 is being processed.");
   std::printf("  ....\r  ");
+  PALETTE litPicture;
+  std::memcpy(litPicture, data[kLitPicturePalette].dat, sizeof litPicture);
+  CalcShadeLookup(shadeLookup39, litPicture);
   FillTableShadow();
   PrintDot();
   PrintDot();
   PrintDot();
   PrintDot();
+  InitBump(&finaleBump);
+  CalcBump(&finaleBump, static_cast<BITMAP *>(data[kFinaleHeights].dat));
 }
 
 void Demo() {

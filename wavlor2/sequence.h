@@ -3,8 +3,12 @@
 
 #include <allegro.h>
 
+#include "effects.h"
+
 extern BITMAP *buffer8;
 extern COLOR_MAP tableShadow;
+extern ColorLookup shadeLookup39;
+extern BumpMap finaleBump;
 
 void InitDemo();
 void Demo();

@@ -1,0 +1,94 @@
+// Bump mapping: the light spot, the slopes of a height picture, and the lit window.
+#include <algorithm>
+
+#include "variant.h"
+
+namespace {
+
+// The part of the 256x256 window around a light that is drawn: its corner
+// (x0, y0) and the clipped corner and size.
+struct LitWindow {
+  int x0, y0;
+  int xs, ys;
+  int cols, rows;
+};
+
+bool ClipWindow(BITMAP *dest, int lightX, int lightY, LitWindow *window) {
+  int x0 = lightX - 128, y0 = lightY - 128;
+  if (x0 > dest->w || y0 > dest->h || lightX + 127 < 0 || lightY + 127 < 0) return false;
+  int cols = std::clamp(dest->cr - x0, 0, 255), rows = std::clamp(dest->cb - y0, 0, 255);
+  int xs = x0, ys = y0;
+  if (x0 < dest->cl) {
+    cols -= dest->cl - x0;
+    xs = dest->cl;
+  }
+  if (y0 < dest->ct) {
+    rows -= dest->ct - y0;
+    ys = dest->ct;
+  }
+  if (cols < 2 || rows < 2) return false;
+  *window = {x0, y0, xs, ys, cols, rows};
+  return true;
+}
+
+// Lights the window; the slope pair of screen pixel (xs + j, ys + k) comes
+// from picture pixel (slopeX + j, slopeY + k). The window's top row and its
+// last column are left as they are.
+void LightWindow(BITMAP *dest, const LitWindow &w, const BumpMap *map, int slopeX, int slopeY) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && map->bumpTable && map->bumpDelta);
+  BITMAP *light = map->bumpTable;
+  for (int k = w.rows - 1; k >= 1; --k) {
+    int y = w.ys + k;
+    uint8_t *out = dest->line[y] + w.xs;
+    const int8_t *slopes =
+        reinterpret_cast<const int8_t *>(map->bumpDelta->line[slopeY + k]) + 2 * slopeX;
+    int u0 = w.xs - w.x0, v0 = y - w.y0;
+    for (int j = 0; j <= w.cols - 2; ++j) {
+      int u = (u0 + j + slopes[2 * j]) & 255, v = (v0 + slopes[2 * j + 1]) & 255;
+      out[j] = light->line[v][u];
+    }
+  }
+}
+
+}  // namespace
+
+void InitBump(BumpMap *map) {
+  map->bumpTable = create_bitmap_ex(8, 256, 256);
+  map->bumpDelta = nullptr;
+  // Circles from three centres close the gaps between consecutive radii;
+  // larger radii, drawn later, win where they overlap.
+  for (int r = 0; r < 256; ++r) {
+    int level = std::clamp(255 - r * r / 16, 128, 255);
+    circle(map->bumpTable, 127, 127, r, level);
+    circle(map->bumpTable, 128, 127, r, level);
+    circle(map->bumpTable, 127, 128, r, level);
+  }
+}
+
+void CalcBump(BumpMap *map, BITMAP *height) {
+  if (map->bumpDelta) destroy_bitmap(map->bumpDelta);
+  int w = height->w, h = height->h;
+  map->bumpDelta = create_bitmap_ex(8, 2 * w, h);
+  clear_to_color(map->bumpDelta, 0);
+  for (int y = 1; y <= h - 3; ++y) {
+    for (int x = 1; x <= w - 3; ++x) {
+      int sx = (getpixel(height, x - 1, y) - getpixel(height, x + 1, y)) / 2;
+      int sy = (getpixel(height, x, y - 1) - getpixel(height, x, y + 1)) / 2;
+      map->bumpDelta->line[y][2 * x] = uint8_t(std::clamp(sx, -64, 64));
+      map->bumpDelta->line[y][2 * x + 1] = uint8_t(std::clamp(sy, -64, 64));
+    }
+  }
+}
+
+void DrawBump(BITMAP *dest, int lightX, int lightY, const BumpMap *map) {
+  LitWindow window;
+  if (!ClipWindow(dest, lightX, lightY, &window)) return;
+  LightWindow(dest, window, map, window.xs, window.ys);
+}
+
+void DrawBumpScroll(BITMAP *dest, int lightX, int lightY, const BumpMap *map, int slopeX,
+                    int slopeY) {
+  LitWindow window;
+  if (!ClipWindow(dest, lightX, lightY, &window)) return;
+  LightWindow(dest, window, map, slopeX, slopeY);
+}

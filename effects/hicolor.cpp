@@ -1,0 +1,123 @@
+// Colour tables and helpers: 16-bit shade and sum tables, layer combining, additive light,
+// fading, and wavlor's colour maps.
+#include <algorithm>
+
+#include "variant.h"
+
+namespace {
+
+// 8-bit components into a 16-bit colour, the way makecol16 packs them.
+uint16_t Pack(int r, int g, int b) {
+  return uint16_t((r >> 3) << _rgb_r_shift_16 | (g >> 2) << _rgb_g_shift_16 |
+                  (b >> 3) << _rgb_b_shift_16);
+}
+
+// Two 5-6-5 pixels added channel by channel, each saturated.
+uint16_t AddSaturated(int a, int b) {
+  int red = std::min(31, ((a >> 11) & 31) + ((b >> 11) & 31));
+  int green = std::min(63, ((a >> 5) & 63) + ((b >> 5) & 63));
+  int blue = std::min(31, (a & 31) + (b & 31));
+  return uint16_t(red << 11 | green << 5 | blue);
+}
+
+constexpr int kLightSize = 58;
+
+}  // namespace
+
+void CalcShadeLookup(ColorLookup &table, const RGB *palette) {
+  for (int i = 0; i < 256; ++i) {
+    const double colour[3] = {4.0 * palette[i].r, 4.0 * palette[i].g, 4.0 * palette[i].b};
+    table[128 * 256 + i] = Pack(int(colour[0]), int(colour[1]), int(colour[2]));
+    // Straight ramps from black to the colour and from the colour towards
+    // white, a multiple of 1/128 per level, so the floors are exact.
+    double darker[3] = {0, 0, 0};
+    for (int m = 0; m < 128; ++m) {
+      table[m * 256 + i] = Pack(int(darker[0]), int(darker[1]), int(darker[2]));
+      for (int c = 0; c < 3; ++c) darker[c] += colour[c] / 128;
+    }
+    double lighter[3] = {colour[0], colour[1], colour[2]};
+    for (int m = 1; m < 128; ++m) {
+      for (int c = 0; c < 3; ++c) lighter[c] += (256 - colour[c]) / 128;
+      table[(128 + m) * 256 + i] = Pack(int(lighter[0]), int(lighter[1]), int(lighter[2]));
+    }
+  }
+}
+
+void CalcAddLookup(ColorLookup &table, const RGB *lowPalette, const RGB *highPalette) {
+  for (int i = 0; i < 256; ++i) {
+    for (int j = 0; j < 256; ++j) {
+      table[i * 256 + j] = Pack(std::min(255, 4 * lowPalette[j].r + 4 * highPalette[i].r),
+                                std::min(255, 4 * lowPalette[j].g + 4 * highPalette[i].g),
+                                std::min(255, 4 * lowPalette[j].b + 4 * highPalette[i].b));
+    }
+  }
+}
+
+void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
+                  bitmap_color_depth(layerLow) == 8);
+  int w = std::min({dest->w, layerHigh->w, layerLow->w});
+  int h = std::min({dest->h, layerHigh->h, layerLow->h});
+  for (int y = h - 1; y >= 0; --y) {
+    auto *out = reinterpret_cast<uint16_t *>(dest->line[y]);
+    const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
+    for (int x = 0; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
+  }
+}
+
+void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(sprite) == 16);
+  EFFECTS_REQUIRE(dest->h >= 198 && sprite->w >= kLightSize && sprite->h >= kLightSize);
+  if (x < 1 || x > 264 || y < -49 || y > 189) return;
+  int rows = kLightSize, firstSpriteRow = 0, firstRow = y;
+  if (y <= 0) {
+    firstSpriteRow = 1 - y;
+    rows = kLightSize - (1 - y);
+    firstRow = 0;
+  }
+  // Nothing is written past row 197.
+  if (firstRow >= 140 && firstRow <= 190) rows = 198 - firstRow;
+  // Columns past the right edge are left out rather than spilling onto the
+  // start of the next row.
+  int columns = std::min(kLightSize, dest->w - x);
+  for (int k = 0; k < rows; ++k) {
+    auto *out = reinterpret_cast<uint16_t *>(dest->line[firstRow + k]) + x;
+    const auto *in = reinterpret_cast<const uint16_t *>(sprite->line[firstSpriteRow + k]);
+    for (int j = 0; j < columns; ++j) out[j] = AddSaturated(out[j], in[j]);
+  }
+}
+
+void PutPixelAdd(BITMAP *dest, BITMAP *src, int x, int y, int r, int g, int b) {
+  putpixel(dest, x, y, AddSaturated(getpixel(src, x, y), Pack(r, g, b)));
+}
+
+void FadeBitmap(BITMAP *bmp, float f, int floor) {
+  EFFECTS_REQUIRE(bitmap_color_depth(bmp) == 8);
+  f = std::clamp(f, 1.0f, 255.0f);
+  float k = float(1.0 - 1.0 / f);
+  uint8_t table[256];
+  for (int v = 0; v < 256; ++v) table[v] = uint8_t(std::max(int(v * double(k)), floor));
+  int width = std::min(bmp->w, 320);
+  for (int y = bmp->h - 1; y >= 0; --y) {
+    uint8_t *row = bmp->line[y];
+    for (int x = 0; x < width; ++x) row[x] = table[row[x]];
+  }
+}
+
+void CalcAddMap(COLOR_MAP *map, int divisor, int ceiling) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) map->data[a][b] = uint8_t(std::min(ceiling, b + a / divisor));
+  }
+}
+
+void CalcMultiplyMap(COLOR_MAP *map) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) map->data[a][b] = uint8_t(a * b / 256);
+  }
+}
+
+void CalcAverageMap(COLOR_MAP *map, int ceiling) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) map->data[a][b] = uint8_t(std::min(ceiling, (a + b) / 2));
+  }
+}

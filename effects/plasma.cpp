@@ -1,0 +1,64 @@
+// Plasmas: a picture wobbled column by column and row by row, and the additive sine plasma.
+#include <cmath>
+
+#include "variant.h"
+
+namespace {
+
+// A wave sum scaled by amp/16 around 64: offsets of 0..128 for amp up to 256.
+int PlasmaOffset(fixed waves, int amp) {
+  return fixtoi(waves * amp / 16 + itofix(64));
+}
+
+// A whole angle from a double, truncated, then taken modulo 256.
+int AngleOf(double value) {
+  return int(std::fmod(std::trunc(value), 256.0));
+}
+
+uint8_t SineByte(fixed waves) {
+  return uint8_t((fixtoi(waves * 16) + 63) & 255);
+}
+
+}  // namespace
+
+void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+  int column[320], row[200];
+  for (int x = 0; x < 320; ++x) {
+    fixed waves = SinOf(t + x) + CosOf(t / 4) + SinOf(t / 2 - x) + CosOf(t / 4 + x / 3);
+    column[x] = PlasmaOffset(waves, amp);
+  }
+  for (int y = 0; y < 200; ++y) {
+    fixed waves = CosOf(t / 3) + SinOf(t / 9 + y) + SinOf(y + t) + CosOf(y / 7 + 3 * t);
+    row[y] = PlasmaOffset(waves, amp);
+  }
+  // Mode 0: the column waves move pixels sideways and the row waves up and
+  // down; otherwise the roles are exchanged.
+  for (int y = 199; y >= 0; --y) {
+    uint8_t *out = dest->line[y];
+    if (mode == 0) {
+      const uint8_t *in = src->line[y + row[y]];
+      for (int x = 0; x < 320; ++x) out[x] = in[x + column[x]];
+    } else {
+      for (int x = 0; x < 320; ++x) out[x] = src->line[y + column[x]][x + row[y]];
+    }
+  }
+}
+
+void DrawSinePlasma(BITMAP *dest, int t, double f) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+  uint8_t column[320], row[256];
+  for (int x = 0; x < 320; ++x) {
+    int n = AngleOf(x * f + 3.0 * t);
+    column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
+  }
+  for (int y = 0; y < 256; ++y) {
+    int n = AngleOf(y * f + t);
+    row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
+  }
+  for (int y = dest->h - 1; y >= 0; --y) {
+    uint8_t *out = dest->line[y];
+    for (int x = 0; x < dest->w; ++x) out[x] = uint8_t(column[x] + row[y]);
+  }
+}

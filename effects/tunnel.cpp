@@ -1,0 +1,138 @@
+// Tunnel: lookup tables of angle and depth, the texture copies, the wave table and the drawing.
+#include <algorithm>
+#include <cmath>
+
+#include "variant.h"
+
+uint8_t _map[65536];
+uint8_t _image[64000];
+
+namespace {
+
+void FillTunnelTable(uint16_t *table, int width, int height, int swap, int deep) {
+  for (int j = 0; j < height; ++j) {
+    int y = j - height / 2;
+    for (int i = 0; i < width; ++i) {
+      int x = i - width / 2;
+      uint32_t entry = 0x8000;
+      if (y != 0) {
+        // The angle about the centre, in -64..64: half a turn sweeps all 256
+        // texture rows, so the texture wraps twice around the tunnel.
+        int angle = fixtoi(fixatan(fixdiv(itofix(x), itofix(y))));
+        entry = uint32_t(angle * 512) & 0xffff;
+      }
+      int distance = int(std::sqrt(double(x * x + y * y)));
+      if (distance != 0) entry = (entry + uint32_t(deep ? 4096 / distance : distance)) & 0xffff;
+      if (swap) entry = (entry & 0xff) << 8 | entry >> 8;
+      table[j * width + i] = uint16_t(entry);
+    }
+  }
+}
+
+// The wave table's value bends the lookup by whole texture rows.
+inline uint8_t TunnelTexel(uint16_t entry, int offset, const int *values) {
+  return _map[(entry + offset + values[entry >> 8]) & 0xffff];
+}
+
+int TunnelOffset(int high, int low) {
+  return (high & 255) << 8 | (low & 255);
+}
+
+// Top-left corner in the 640x400 table of the 320x200 window whose vanishing
+// point shows at (160 + cx, 100 + cy); it sticks to the table's edges.
+int WindowLeft(int cx) {
+  return std::clamp(160 - cx, 0, 319);
+}
+int WindowTop(int cy) {
+  return std::clamp(100 - cy, 0, 199);
+}
+
+}  // namespace
+
+void CalcTunnelLookup(TunnelTable &table, int swap, int deep) {
+  FillTunnelTable(table, 320, 200, swap, deep);
+}
+
+void CalcTunnelLookup(WideTunnelTable &table, int swap, int deep) {
+  FillTunnelTable(table, 640, 400, swap, deep);
+}
+
+void SetTunnelMap(BITMAP *texture) {
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) _map[y * 256 + x] = uint8_t(getpixel(texture, x, y));
+  }
+}
+
+void SetTunnelMap(BITMAP *texture, BITMAP *image) {
+  SetTunnelMap(texture);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) _image[y * 320 + x] = uint8_t(getpixel(image, x, y));
+  }
+}
+
+void DoDeformTable(DeformTable *record, int t) {
+  const fixed freq[4] = {record->freq1, record->freq2, record->freq3, record->freq4};
+  const int phase[4] = {record->phase1, record->phase2, record->phase3, record->phase4};
+  bool wholeAngles = CurrentEffectsVariant() == EffectsVariant::wavlor;
+  for (int i = 255; i >= 0; --i) {
+    uint32_t k = uint32_t(t + i);
+    fixed sum = 0;
+    for (int w = 0; w < 4; ++w) {
+      // The product is a 32-bit product that may wrap; only its whole part
+      // (and, in wavlor2, its fraction) reaches the angle.
+      uint32_t product = k * uint32_t(freq[w]);
+      if (wholeAngles) {
+        sum += SinOf(int(product >> 16) + phase[w]);
+      } else {
+        sum += fixsin(fixed(product + uint32_t(itofix(phase[w] & 255))));
+      }
+    }
+    if (wholeAngles) {
+      record->values[i] = fixtoi(sum * 128 / 6) + 128;
+    } else {
+      record->values[i] = (fixtoi(sum * 128) + 128) * record->amplitude / 256;
+    }
+  }
+}
+
+void DrawTunnel(BITMAP *dest, const TunnelTable &table, int high, int low,
+                const DeformTable *record) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  int offset = TunnelOffset(high, low);
+  for (int y = 0; y < 200; ++y) {
+    uint8_t *row = dest->line[y];
+    const uint16_t *entries = table + y * 320;
+    const uint8_t *image = _image + y * 320;
+    for (int x = 0; x < 320; ++x) {
+      row[x] = uint8_t(image[x] + TunnelTexel(entries[x], offset, record->values));
+    }
+  }
+}
+
+void DrawTunnel(BITMAP *dest, const WideTunnelTable &table, int cx, int cy, int low, int high,
+                const DeformTable *record) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  int offset = TunnelOffset(high, low);
+  int left = WindowLeft(cx), top = WindowTop(cy);
+  for (int y = 0; y < 200; ++y) {
+    uint8_t *row = dest->line[y];
+    const uint16_t *entries = table + (top + y) * 640 + left;
+    for (int x = 0; x < 320; ++x) row[x] = TunnelTexel(entries[x], offset, record->values);
+  }
+}
+
+void DrawTunnelBitmap(BITMAP *dest, const WideTunnelTable &table, int cx, int cy, int low, int high,
+                      BITMAP *texture) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  EFFECTS_REQUIRE(bitmap_color_depth(texture) == 8 && texture->w == 256 && texture->h >= 256);
+  int offset = TunnelOffset(high, low);
+  int left = WindowLeft(cx), top = WindowTop(cy);
+  // The texture's 65536 bytes lie back to back: an entry's high byte picks
+  // the row, its low byte the column.
+  const uint8_t *texels = texture->line[0];
+  for (int y = 0; y < 200; ++y) {
+    uint8_t *row = dest->line[y];
+    const uint16_t *entries = table + (top + y) * 640 + left;
+    for (int x = 0; x < 320; ++x) row[x] = texels[(entries[x] + offset) & 0xffff];
+  }
+}

@@ -1,0 +1,344 @@
+// Thresholds, plasmas, bump mapping, deformation, the rotated background and the aim.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "effects.h"
+
+namespace {
+
+// An 8-bit bitmap whose pixel (x, y) is value(x, y).
+template <typename Value>
+BITMAP *Filled(int w, int h, Value value) {
+  BITMAP *bitmap = create_bitmap_ex(8, w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) bitmap->line[y][x] = uint8_t(value(x, y));
+  }
+  return bitmap;
+}
+
+// A 16x16 mask holding each value 0..255 once, at (v % 16, v / 16).
+BITMAP *AllLevels() {
+  return Filled(16, 16, [](int x, int y) { return y * 16 + x; });
+}
+
+int At(BITMAP *bitmap, int v) {
+  return bitmap->line[v / 16][v % 16];
+}
+
+TEST(Threshold, HardEdgeKeepsPixelsBelowTheLevel) {
+  BITMAP *mask = AllLevels(), *src = Filled(16, 16, [](int, int) { return 99; });
+  BITMAP *dest = create_bitmap_ex(8, 16, 16);
+  for (int level : {0, 256}) {
+    Threshold(dest, src, mask, level);
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(At(dest, v), 0) << level;
+  }
+  Threshold(dest, src, mask, 255);
+  for (int v = 0; v < 255; ++v) ASSERT_EQ(At(dest, v), 99);
+  EXPECT_EQ(At(dest, 255), 0);
+  destroy_bitmap(mask);
+  destroy_bitmap(src);
+  destroy_bitmap(dest);
+}
+
+TEST(Threshold, SmoothEdgeRampsThroughTwentyShades) {
+  BITMAP *mask = AllLevels(), *src = Filled(16, 16, [](int x, int) { return x; });
+  BITMAP *dest = create_bitmap_ex(8, 16, 16);
+  static COLOR_MAP levelWins, garbage;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      levelWins.data[a][b] = uint8_t(a);
+      garbage.data[a][b] = 7;
+    }
+  }
+  color_map = &garbage;
+  ThresholdSmooth(dest, src, mask, 246);
+  for (int v = 0; v < 256; ++v) ASSERT_EQ(At(dest, v), v % 16);
+  color_map = &levelWins;
+  ThresholdSmooth(dest, src, mask, 245);
+  for (int v = 0; v <= 234; ++v) ASSERT_EQ(At(dest, v), 255) << v;
+  for (int v = 235; v <= 254; ++v) ASSERT_EQ(At(dest, v), 255 - 10 * (v - 235)) << v;
+  EXPECT_EQ(At(dest, 255), 0);
+  ThresholdSmooth(dest, src, mask, 5);
+  EXPECT_EQ(At(dest, 0), 255);
+  EXPECT_EQ(At(dest, 14), 115);
+  for (int v = 15; v < 256; ++v) ASSERT_EQ(At(dest, v), 0) << v;
+  ThresholdSmooth(dest, src, mask, -10);
+  for (int v = 0; v < 256; ++v) ASSERT_EQ(At(dest, v), 0) << v;
+  color_map = nullptr;
+  destroy_bitmap(mask);
+  destroy_bitmap(src);
+  destroy_bitmap(dest);
+}
+
+TEST(Threshold, ContrastRampAndItsLimits) {
+  BITMAP *src = AllLevels(), *dest = create_bitmap_ex(8, 16, 16);
+  ThresholdContrast(dest, src, 0, 1, 0, 255);
+  for (int v = 0; v <= 127; ++v) ASSERT_EQ(At(dest, v), 0) << v;
+  EXPECT_EQ(At(dest, 128), 127);
+  for (int v = 129; v < 256; ++v) ASSERT_EQ(At(dest, v), 255) << v;
+  for (int shift : {-128, -40, 0, 60, 127}) {
+    for (int width : {0, 10, 127, 300}) {
+      ThresholdContrast(dest, src, shift, width, 40, 200);
+      int previous = 0;
+      for (int v = 0; v < 256; ++v) {
+        ASSERT_GE(At(dest, v), 40) << shift << " " << width;
+        ASSERT_LE(At(dest, v), 200) << shift << " " << width;
+        ASSERT_GE(At(dest, v), previous);
+        previous = At(dest, v);
+      }
+    }
+  }
+  destroy_bitmap(src);
+  destroy_bitmap(dest);
+}
+
+class PlasmaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Sources whose pixels tell the column or the row they were read from.
+    across = Filled(450, 330, [](int u, int) { return u; });
+    down = Filled(450, 330, [](int, int v) { return v; });
+    dest = create_bitmap_ex(8, 320, 200);
+  }
+  void TearDown() override {
+    destroy_bitmap(across);
+    destroy_bitmap(down);
+    destroy_bitmap(dest);
+  }
+  // The offset by which pixel (x, y) was moved, as read back from a source.
+  int ShiftX(int x, int y) { return uint8_t(dest->line[y][x] - x); }
+  BITMAP *across = nullptr, *down = nullptr, *dest = nullptr;
+};
+
+TEST_F(PlasmaTest, AmplitudeZeroCopiesTheSourceFrom64And64) {
+  BITMAP *src = Filled(450, 330, [](int u, int v) { return u * 7 + v * 3; });
+  for (int mode : {0, 1}) {
+    DrawPlasma(dest, src, 1234, 0, mode);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) ASSERT_EQ(dest->line[y][x], src->line[y + 64][x + 64]);
+    }
+  }
+  destroy_bitmap(src);
+}
+
+TEST_F(PlasmaTest, ModesExchangeWhichWavesMoveAcrossAndDown) {
+  for (int t : {-5000, -1, 0, 77, 40000}) {
+    DrawPlasma(dest, across, t, 255, 0);
+    // Mode 0 moves each column sideways by its own amount, the same all the way down.
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_LE(ShiftX(x, 0), 128);
+      ASSERT_EQ(ShiftX(x, 0), ShiftX(x, 199)) << t;
+    }
+    DrawPlasma(dest, across, t, 255, 1);
+    // Mode 1 moves each row sideways by its own amount, the same all along it.
+    for (int y = 0; y < 200; ++y) {
+      ASSERT_LE(ShiftX(0, y), 128);
+      ASSERT_EQ(ShiftX(0, y), ShiftX(319, y)) << t;
+    }
+    DrawPlasma(dest, down, t, 256, 0);
+    for (int y = 0; y < 200; ++y) ASSERT_LE(uint8_t(dest->line[y][0] - y), 128);
+  }
+}
+
+TEST_F(PlasmaTest, SinePlasmaIsAColumnWavePlusARowWave) {
+  BITMAP *tall = create_bitmap_ex(8, 320, 256);
+  for (double f : {0.0, 0.7, 3.0}) {
+    DrawSinePlasma(dest, 321, f);
+    DrawSinePlasma(tall, 321, f);
+    for (int y = 0; y < 200; ++y) {
+      ASSERT_EQ(memcmp(dest->line[y], tall->line[y], 320), 0) << y;
+      for (int x = 0; x < 320; x += 7) {
+        ASSERT_EQ(uint8_t(tall->line[y][x] - tall->line[0][x]),
+                  uint8_t(tall->line[y][0] - tall->line[0][0]));
+      }
+    }
+  }
+  // With f = 0 the x-dependent part no longer depends on f's wave.
+  DrawSinePlasma(dest, 0, 0.0);
+  fixed waves = fixsin(itofix(5)) + fixsin(0) + fixsin(itofix(-5 & 255)) + fixcos(itofix(-5 & 255));
+  int column5 = (fixtoi(waves * 16) + 63) & 255;
+  waves = fixsin(0) + fixsin(0) + fixsin(0) + fixcos(0);
+  int column0 = (fixtoi(waves * 16) + 63) & 255;
+  EXPECT_EQ(uint8_t(dest->line[10][5] - dest->line[10][0]), uint8_t(column5 - column0));
+  destroy_bitmap(tall);
+}
+
+class BumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitBump(&map);
+    dest = create_bitmap_ex(8, 320, 200);
+    clear_to_color(dest, 1);
+  }
+  void TearDown() override {
+    destroy_bitmap(map.bumpTable);
+    if (map.bumpDelta) destroy_bitmap(map.bumpDelta);
+    destroy_bitmap(dest);
+  }
+  int LitPixels() const {
+    int lit = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) lit += dest->line[y][x] != 1;
+    }
+    return lit;
+  }
+  BumpMap map{};
+  BITMAP *dest = nullptr;
+};
+
+TEST_F(BumpTest, LightSpotLevelsByRadius) {
+  const struct {
+    int radius, level;
+  } cases[] = {{0, 255}, {3, 255}, {4, 254}, {5, 254}, {45, 129}, {46, 128}, {100, 128}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(map.bumpTable->line[127][127 + c.radius], c.level) << c.radius;
+  }
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{255, 0}, std::pair{0, 255}, std::pair{255, 255}}) {
+    EXPECT_EQ(map.bumpTable->line[y][x], 128);
+  }
+  EXPECT_EQ(map.bumpDelta, nullptr);
+}
+
+TEST_F(BumpTest, SlopesAreHalfDifferencesSaturatedAt64) {
+  BITMAP *height =
+      Filled(20, 10, [](int x, int y) { return x < 10 ? 0 : (y < 5 ? 255 : (y < 9 ? 100 : 0)); });
+  CalcBump(&map, height);
+  ASSERT_EQ(map.bumpDelta->w, 40);
+  auto slope = [&](int x, int y, int axis) {
+    return int(int8_t(map.bumpDelta->line[y][2 * x + axis]));
+  };
+  EXPECT_EQ(slope(9, 2, 0), -64);  // (0 - 255) / 2 saturates
+  EXPECT_EQ(slope(9, 7, 0), -50);  // (0 - 100) / 2
+  EXPECT_EQ(slope(12, 4, 1), 64);  // (255 - 100) / 2 saturates
+  EXPECT_EQ(slope(3, 3, 0), 0);
+  // Row 0, the last two rows, column 0 and the last two columns keep slope 0.
+  for (int y = 0; y < 10; ++y) {
+    EXPECT_EQ(slope(0, y, 0), 0);
+    EXPECT_EQ(slope(18, y, 0), 0);
+  }
+  EXPECT_EQ(slope(12, 8, 1), 0);  // (100 - 0) / 2 were it computed
+  EXPECT_EQ(slope(10, 0, 1), 0);
+  destroy_bitmap(height);
+}
+
+TEST_F(BumpTest, LitWindowIsClippedAndLeavesItsTopRowAndLastColumn) {
+  BITMAP *flat = Filled(320, 200, [](int, int) { return 40; });
+  CalcBump(&map, flat);
+  DrawBump(dest, 128, 128, &map);
+  EXPECT_EQ(dest->line[0][10], 1);
+  EXPECT_EQ(dest->line[1][0], map.bumpTable->line[1][0]);
+  EXPECT_EQ(dest->line[199][253], map.bumpTable->line[199][253]);
+  EXPECT_EQ(dest->line[100][254], 1);
+  EXPECT_EQ(LitPixels(), 199 * 254);
+
+  const struct {
+    int lightX, lightY, lit;
+  } cases[] = {{-127, 100, 0}, {100, -127, 0},  {-125, 100, 199},    {600, 100, 0},
+               {100, 500, 0},  {-200, -200, 0}, {319 + 128, 100, 0}, {319 + 127, 100, 199}};
+  for (const auto &c : cases) {
+    clear_to_color(dest, 1);
+    DrawBump(dest, c.lightX, c.lightY, &map);
+    EXPECT_EQ(LitPixels(), c.lit) << c.lightX << "," << c.lightY;
+  }
+  destroy_bitmap(flat);
+}
+
+TEST_F(BumpTest, SlopesShiftWhereTheLightIsReadAndScrollWithTheirOffsets) {
+  // A light bitmap that shows its own column, and one picture pixel sloped.
+  for (int v = 0; v < 256; ++v) {
+    for (int u = 0; u < 256; ++u) map.bumpTable->line[v][u] = uint8_t(u);
+  }
+  BITMAP *height = Filled(640, 480, [](int, int) { return 0; });
+  CalcBump(&map, height);
+  map.bumpDelta->line[60][2 * 50] = uint8_t(int8_t(-7));
+  DrawBump(dest, 128, 128, &map);
+  EXPECT_EQ(dest->line[60][50], 50 - 7);
+  EXPECT_EQ(dest->line[60][51], 51);
+  clear_to_color(dest, 1);
+  DrawBumpScroll(dest, 128, 128, &map, 40, 50);
+  EXPECT_EQ(dest->line[10][10], 10 - 7);
+  EXPECT_EQ(dest->line[60][50], 50);
+  destroy_bitmap(height);
+}
+
+TEST(Deform, ValuesPushTheSourceSideways) {
+  BITMAP *src = Filled(600, 60, [](int u, int v) { return u + v; });
+  BITMAP *deform = Filled(100, 100, [](int x, int y) { return y == 30 ? 255 : (x == 5 ? 3 : 0); });
+  BITMAP *dest = create_bitmap_ex(8, 40, 20);
+  DeformBitmapScroll(dest, src, deform, 0, 0, 7, 9);
+  EXPECT_EQ(dest->line[2][0], uint8_t(7 + 9 + 2));
+  EXPECT_EQ(dest->line[2][5], uint8_t(7 + 5 + 3 + 9 + 2));
+  // A row of the result depends only on one row of the deform bitmap.
+  DeformBitmapScroll(dest, src, deform, 10, 20, 0, 0);
+  EXPECT_EQ(dest->line[10][4], uint8_t(4 + 255 + 10));
+  EXPECT_EQ(dest->line[9][4], uint8_t(4 + 9));
+  destroy_bitmap(src);
+  destroy_bitmap(deform);
+  destroy_bitmap(dest);
+}
+
+TEST(RotatedBack, CoversTheScreenAndTurnsAndBreathes) {
+  // Texel values never 0, so a pixel left at 0 was not covered.
+  BITMAP *texture = Filled(256, 256, [](int u, int) { return std::max(1, u); });
+  BITMAP *dest = create_bitmap_ex(8, 320, 200);
+  for (int angle = 0; angle < 256; angle += 8) {
+    clear_to_color(dest, 0);
+    drawRotatedBack(dest, texture, itofix(angle));
+    int untouched = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) untouched += dest->line[y][x] == 0;
+    }
+    EXPECT_EQ(untouched, 0) << angle;
+  }
+  // At angle 0 the square's half diagonal is 420: corner (0, 0) of the
+  // texture sits at (580, 100) and column 255 at (-260, 100) along the middle row.
+  drawRotatedBack(dest, texture, 0);
+  for (int x : {0, 160, 319}) EXPECT_NEAR(dest->line[100][x], (580.0 - x) / 840 * 255, 2) << x;
+  // A quarter turn: the largest square, 570, with the diagonal running down the middle column.
+  drawRotatedBack(dest, texture, itofix(64));
+  for (int y : {0, 100, 199}) EXPECT_NEAR(dest->line[y][160], (670.0 - y) / 1140 * 255, 2) << y;
+  destroy_bitmap(texture);
+  destroy_bitmap(dest);
+}
+
+TEST(Aim, AnArrowAboveTheOriginPointingAtIt) {
+  Z3DObject aim;
+  Z3DInitObject(&aim);
+  InitAim(&aim);
+  ASSERT_EQ(aim.vertexCount, 7);
+  ASSERT_EQ(aim.faceCount, 3);
+  const int expected[7][2] = {{0, -100},  {-20, -120}, {20, -120}, {-10, -120},
+                              {10, -120}, {-10, -140}, {10, -140}};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(aim.vertices[i].x, itofix(expected[i][0])) << i;
+    EXPECT_EQ(aim.vertices[i].y, itofix(expected[i][1])) << i;
+    EXPECT_EQ(aim.vertices[i].z, 0) << i;
+  }
+  EXPECT_EQ(aim.faces[1].va, 5);
+  EXPECT_EQ(aim.faces[2].vb, 4);
+  BITMAP *dest = create_bitmap_ex(8, 320, 200);
+  set_projection_viewport(0, 0, 320, 200);
+  Z3DSelectVariant(Z3DVariant::wavlor);
+  for (int i = 0; i < 3; ++i) aim.faces[i].color = 50;
+  clear_bitmap(dest);
+  Z3DPlaceObject(&aim, 0, 0, itofix(400), 0, 0, 0);
+  Z3DRenderObject(dest, &aim);
+  // Tip at (160, 75), head up to row 70, shaft up to row 65.
+  EXPECT_EQ(dest->line[72][160], 50);
+  EXPECT_EQ(dest->line[67][160], 50);
+  EXPECT_EQ(dest->line[78][160], 0);
+  EXPECT_EQ(dest->line[100][160 + 44], 0);
+  clear_bitmap(dest);
+  Z3DPlaceObject(&aim, 0, 0, itofix(400), 0, 0, itofix(64));
+  Z3DRenderObject(dest, &aim);
+  EXPECT_EQ(dest->line[72][160], 0);
+  // A quarter turn lays the arrow on the middle row, its head 40 to 48 pixels out.
+  EXPECT_TRUE(dest->line[100][160 + 44] == 50 || dest->line[100][160 - 44] == 50);
+  Z3DDeleteObject(&aim);
+  destroy_bitmap(dest);
+}
+
+}  // namespace
