@@ -341,4 +341,20 @@ TEST(Aim, AnArrowAboveTheOriginPointingAtIt) {
   destroy_bitmap(dest);
 }
 
+TEST(Contracts, MisusesFailLoudlyInsteadOfWritingOutsideABitmap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BITMAP *small = create_bitmap_ex(8, 100, 100), *wide = create_bitmap_ex(16, 320, 200);
+  BITMAP *light = create_bitmap_ex(16, 58, 58);
+  static DeformTable record;
+  static TunnelTable table;
+  EXPECT_DEATH(DrawTunnel(small, table, 0, 0, &record), "");
+  EXPECT_DEATH(DrawTunnel(wide, table, 0, 0, &record), "");
+  EXPECT_DEATH(FadeBitmap(wide, 10, 128), "");
+  EXPECT_DEATH(AddLight(small, light, 10, 10), "");
+  EXPECT_DEATH(DrawPlasma(wide, small, 0, 0, 0), "");
+  destroy_bitmap(small);
+  destroy_bitmap(wide);
+  destroy_bitmap(light);
+}
+
 }  // namespace
