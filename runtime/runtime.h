@@ -33,6 +33,17 @@ extern int displayMode;          // wavlor2: how ShowBuffer puts the picture on 
 extern RLE_SPRITE *counter[10];  // wavlor: frames of the corner animation
 extern PALETTE scenePalette;     // wavlor2: the scenes' palette, saved with screenshots
 
+// The datafile's objects by index, as the kind the code reads them as.
+inline BITMAP *DataBitmap(int index) {
+  return static_cast<BITMAP *>(data[index].dat);
+}
+inline RLE_SPRITE *DataSprite(int index) {
+  return static_cast<RLE_SPRITE *>(data[index].dat);
+}
+inline RGB *DataPalette(int index) {
+  return static_cast<RGB *>(data[index].dat);
+}
+
 // ---- Frame counters and presentation ---------------------------------------
 
 extern std::atomic<int> VBLcount;  // frames shown since the last timer tick

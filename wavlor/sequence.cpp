@@ -3,6 +3,7 @@
 
 #include "effects.h"
 #include "runtime.h"
+#include "scenes.h"
 
 int mode = GFX_AUTODETECT_WINDOWED;
 PALETTE head;
@@ -56,9 +57,7 @@ void InitDemo() {
                static_cast<BITMAP *>(data[kOffsetImage].dat));
 }
 
-void Demo() {
-  SetGfxMode(mode, 640, 480);
-  clear_bitmap(screen);
+void InitObjects() {
   for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DInitObject(object);
   Z3DLoadObjectASC("world.asc", &city);
   Z3DLoadObjectASC("cube.asc", &cube);
@@ -67,15 +66,28 @@ void Demo() {
   Z3DLoadObjectASC("bizar2.asc", &bizar);
   Z3DLoadObjectASC("bizar.asc", &bizar2);
   InitAim(&aim);
+}
+
+void FreeObjects() {
+  for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DDeleteObject(object);
+}
+
+void Demo() {
+  SetGfxMode(mode, 640, 480);
+  clear_bitmap(screen);
+  InitObjects();
   buffer = create_bitmap(320, 200);
-  // The credits run in the 640x480 mode.
+  PartCredits();
   SetGfxMode(mode, 320, 200);
-  // Title, particles, tunnel, vertex plasma, pulse cube, city and eye run at 320x200.
+  PartTitle();
+  PartParticles();
+  PartTunnel();
+  // Vertex plasma, pulse cube, city and eye follow at 320x200.
   SetGfxMode(mode, 640, 480);
   // The end picture dissolves in at 640x480.
   SetGfxMode(mode, 320, 200);
   // The final scene closes the show at 320x200.
   destroy_bitmap(buffer);
   buffer = nullptr;
-  for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DDeleteObject(object);
+  FreeObjects();
 }

@@ -16,4 +16,7 @@ extern TunnelTable lookupDeep, lookupDeep2, lookupFlat, lookupFlat2;
 extern Z3DObject cube, patate, aim, city, bizar, bizar2;
 
 void InitDemo();
+// Demo's 3D objects: initialised and loaded at its start, released at its end.
+void InitObjects();
+void FreeObjects();
 void Demo();

@@ -1,0 +1,7 @@
+// wavlor's scenes, in the order Demo plays them.
+#pragma once
+
+void PartCredits();
+void PartTitle();
+void PartParticles();
+void PartTunnel();
