@@ -31,7 +31,11 @@ class Headless : public Platform {
     if (display) destroy_bitmap(display);
     display = nullptr;
     screen = nullptr;
-    if (card == GFX_TEXT) return;
+    if (card == GFX_TEXT) {
+      if (report) std::fprintf(report, "# text\n");
+      return;
+    }
+    if (report) std::fprintf(report, "# mode %dx%dx%d\n", width, height, get_color_depth());
     display = create_bitmap(width, height);
     clear_bitmap(display);
     screen = display;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "run_program.h"
@@ -138,6 +139,39 @@ TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
         << second.output;
     EXPECT_NE(second.output.find("[FINAL]\n\n"), std::string::npos) << second.output;
   }
+}
+
+std::string ReadText(const fs::path &path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text, '\0');
+  return text;
+}
+
+TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
+  fs::path folder = ShowFolder();
+  std::map<std::string, std::string> environment = kHeadless;
+  environment["WAVLOR_KEYS"] = "F1:tick=0-";
+  environment["WAVLOR_REPORT"] = (folder / "report.txt").string();
+  ProgramRun run = RunShow(folder, "wavlor", {}, environment);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
+  std::string report = ReadText(folder / "report.txt");
+  // Every mode switch still happens, in order.
+  std::vector<std::string> modes;
+  std::istringstream lines(report);
+  int ticks = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("# ", 0) == 0) {
+      modes.push_back(line.substr(2));
+    } else {
+      ++ticks;
+    }
+  }
+  EXPECT_EQ(modes, (std::vector<std::string>{"mode 640x480x8", "mode 320x200x8", "mode 640x480x8",
+                                             "mode 320x200x8", "text"}));
+  // Only the credits' two fades take time: 63 retraces each.
+  EXPECT_EQ(ticks, 126);
 }
 
 TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {

@@ -1,0 +1,211 @@
+// wavlor's first scenes run headless on its generated assets: where they start and end, which
+// honour ESC, and the cues a viewer sees (credit pairs, the title fade, flashes, overlays).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "scenes.h"
+#include "sequence.h"
+#include "show_fixture.h"
+
+namespace {
+
+class WavlorEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    StartShow(Program::wavlor, "wavlor.dat", "wavlor.xm");
+    InitDemo();
+    InitObjects();
+  }
+};
+
+::testing::Environment *const environment =
+    ::testing::AddGlobalTestEnvironment(new WavlorEnvironment);
+
+using WavlorScenes = ShowTest;
+
+struct SceneCase {
+  const char *name;
+  void (*scene)();
+  int width, height;
+  int start;
+  int end;  // the position just past the scene's last
+  bool honoursEscape;
+};
+
+const SceneCase kScenes[] = {
+    {"credits", PartCredits, 640, 480, 0x000, 0x420, true},
+    {"title", PartTitle, 320, 200, 0x400, 0x800, true},
+    {"particles", PartParticles, 320, 200, 0x800, 0xb00, true},
+    {"tunnel", PartTunnel, 320, 200, 0xc00, 0xe00, false},
+};
+
+TEST_F(WavlorScenes, EachSceneEndsJustPastItsLastPosition) {
+  for (const SceneCase &c : kScenes) {
+    UseMode(c.width, c.height);
+    PlayFrom(c.start);
+    c.scene();
+    EXPECT_EQ(MusicPosition(), c.end) << c.name;
+  }
+}
+
+TEST_F(WavlorScenes, EscapeEndsExactlyTheScenesThatHonourIt) {
+  Keys("ESC:tick=0-");
+  for (const SceneCase &c : kScenes) {
+    UseMode(c.width, c.height);
+    // The credits look at ESC only once their drawing loop runs, from order 2.
+    int start = c.scene == PartCredits ? 0x200 : c.start + 0x100;
+    PlayFrom(start);
+    c.scene();
+    if (c.honoursEscape) {
+      EXPECT_LT(MusicPosition(), start + 0x10) << c.name;
+    } else {
+      EXPECT_EQ(MusicPosition(), c.end) << c.name;
+    }
+  }
+}
+
+TEST_F(WavlorScenes, F1PassesTheScenesAtOnceButTheCreditFadesStillTakeTheirRetraces) {
+  Keys("F1:tick=0-");
+  for (const SceneCase &c : kScenes) {
+    UseMode(c.width, c.height);
+    PlayFrom(c.start);
+    int before = RetraceCount();
+    c.scene();
+    EXPECT_EQ(RetraceCount() - before, c.scene == PartCredits ? 126 : 0) << c.name;
+  }
+}
+
+// What one pass drew, seen when the next pass begins: the music position the
+// pass ran at, and the buffer it left.
+struct Pass {
+  int position;
+  bool whollyColour;    // every pixel of the buffer has the marker colour
+  bool leftHalfColour;  // every pixel of its left half has it
+};
+
+std::vector<Pass> RecordPasses(void (*scene)(), int colour) {
+  std::vector<Pass> passes;
+  int position = -1;
+  SetFrameSink([&](int) {
+    bool left = true, whole = true;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        bool marked = buffer->line[y][x] == colour;
+        whole = whole && marked;
+        if (x < 160) left = left && marked;
+      }
+    }
+    if (position >= 0) passes.push_back({position, whole, left});
+    position = MusicPosition();
+  });
+  scene();
+  SetFrameSink(nullptr);
+  return passes;
+}
+
+TEST_F(WavlorScenes, ParticleFlashLandsOnlyOnItsEightRows) {
+  // A flash of all 255 through tableGlenz1 leaves every pixel at 127.
+  ReplaceObject(4, SolidSprite(320, 200, 255));
+  UseMode(320, 200);
+  PlayFrom(0x900);
+  const std::set<int> flashRows = {0x900, 0x906, 0x910, 0x916, 0x920, 0x926, 0x930, 0x936};
+  std::vector<Pass> passes = RecordPasses(PartParticles, 127);
+  int flashes = 0, at0x906 = 0, at0x907 = 0;
+  for (const Pass &pass : passes) {
+    EXPECT_EQ(pass.whollyColour, flashRows.count(pass.position) == 1) << std::hex << pass.position;
+    flashes += pass.whollyColour;
+    at0x906 += pass.position == 0x906 && pass.whollyColour;
+    at0x907 += pass.position == 0x907;
+  }
+  EXPECT_GE(flashes, 8 * 8);
+  EXPECT_GE(at0x906, 8);
+  EXPECT_GE(at0x907, 8);
+}
+
+TEST_F(WavlorScenes, TunnelOverlayFollowsBit3OfTheRow) {
+  // Object 10 covers the screen, object 9 only its left half.
+  ReplaceObject(10, SolidSprite(320, 200, 255));
+  ReplaceObject(9, SolidSprite(320, 200, 255, [](int x, int) { return x < 160; }));
+  Keys("F1:pos=0xd00-");  // end the second phase at its first test
+  UseMode(320, 200);
+  PlayFrom(0xbf0);
+  std::vector<Pass> passes = RecordPasses(PartTunnel, 127);
+  int onBeat = 0, offBeat = 0;
+  for (const Pass &pass : passes) {
+    if (pass.position <= 0xc00) {
+      EXPECT_FALSE(pass.leftHalfColour) << std::hex << pass.position;
+    } else if ((pass.position & 8) == 0) {
+      EXPECT_TRUE(pass.whollyColour) << std::hex << pass.position;
+      ++onBeat;
+    } else {
+      EXPECT_TRUE(pass.leftHalfColour && !pass.whollyColour) << std::hex << pass.position;
+      ++offBeat;
+    }
+  }
+  EXPECT_GT(onBeat, 100);
+  EXPECT_GT(offBeat, 100);
+}
+
+TEST_F(WavlorScenes, CreditPairChangesWhenANewPatternBegins) {
+  // Each stand-in credit and the background in a colour of its own.
+  ReplaceObject(16, SolidSprite(640, 480, 10));
+  ReplaceObject(2, SolidSprite(320, 120, 21));
+  ReplaceObject(12, SolidSprite(340, 120, 22));
+  ReplaceObject(8, SolidSprite(320, 120, 31));
+  ReplaceObject(1, SolidSprite(340, 120, 32));
+  UseMode(640, 480);
+  PlayFrom(0);
+  // The screen at a tick shows what the pass two ticks before drew.
+  std::vector<std::pair<int, int>> shown;  // position, top-left colour
+  SetFrameSink([&](int) { shown.push_back({MusicPosition(), getpixel(screen, 5, 5)}); });
+  PartCredits();
+  SetFrameSink(nullptr);
+  int background = 0, firstPair = 0, secondPair = 0;
+  for (size_t i = 2; i < shown.size(); ++i) {
+    int earlier = shown[i - 2].first, now = shown[i].first, colour = shown[i].second;
+    if (now <= 0x1ff) {
+      EXPECT_EQ(colour, 10) << std::hex << now;
+      ++background;
+    } else if (earlier > 0x200 && now <= 0x2ff) {
+      EXPECT_EQ(colour, 21) << std::hex << now;
+      ++firstPair;
+    } else if (earlier > 0x300 && now <= 0x32f) {
+      EXPECT_EQ(colour, 31) << std::hex << now;
+      ++secondPair;
+    }
+  }
+  EXPECT_GT(background, 1000);
+  EXPECT_GT(firstPair, 400);
+  EXPECT_GT(secondPair, 300);
+}
+
+TEST_F(WavlorScenes, TitleStaysBlackBefore0x420AndShowsItsPaletteAfter0x460) {
+  UseMode(320, 200);
+  PlayFrom(0x400);
+  const RGB *titlePalette = DataPalette(46);
+  // The palette at a tick is the one the pass before set.
+  std::vector<std::pair<int, bool>> black, full;
+  int previous = -1, fading = 0;
+  SetFrameSink([&](int) {
+    PALETTE shown;
+    get_palette(shown);
+    bool allBlack = std::all_of(shown, shown + 256, [](RGB c) { return !c.r && !c.g && !c.b; });
+    bool allTitle = std::equal(shown, shown + 256, titlePalette,
+                               [](RGB a, RGB b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
+    if (previous >= 0 && previous <= 0x420) {
+      EXPECT_TRUE(allBlack) << std::hex << previous;
+    }
+    if (previous > 0x460) {
+      EXPECT_TRUE(allTitle) << std::hex << previous;
+    }
+    if (previous > 0x421 && previous < 0x45f) fading += !allBlack && !allTitle;
+    previous = MusicPosition();
+  });
+  PartTitle();
+  SetFrameSink(nullptr);
+  EXPECT_GT(fading, 200);
+}
+
+}  // namespace
