@@ -1,6 +1,7 @@
 // The credits: a background fading in, credit pairs changing with each new pattern while four
 // arrows turn, then the fade out.
 #include "runtime.h"
+#include "scenery.h"
 #include "scenes.h"
 #include "sequence.h"
 
@@ -62,8 +63,8 @@ void PartCredits() {
     // moving 20 units to and fro in depth.
     int f = VBLframe;
     for (int k = 0; k < 4; ++k) {
-      Z3DPlaceObject(&aim, itofix(100), itofix(40), itofix(240) + 20 * fixsin(itofix(f & 255)), 0,
-                     0, itofix((f + 64 * k) & 255));
+      Z3DPlaceObject(&aim, itofix(100), itofix(40), itofix(240) + 20 * fixsin(AngleOf(f)), 0, 0,
+                     AngleOf(f + 64 * k));
       Z3DRenderObject(credits, &aim);
     }
     if (KeyDown(KEY_ESC)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime.h"
+#include "scenery.h"
 #include "scenes.h"
 #include "sequence.h"
 
@@ -67,14 +68,11 @@ void PartParticles() {
   record.freq3 = itofix(5);
   record.freq4 = itofix(1);
   while (GetPosition() <= 0xaff) {
-    WaitVBL();
+    PresentWithCounter();
     int f = VBLframe;
-    color_map = &tableGlenz1;
-    DrawCounter();
-    blit(buffer, screen, 0, 0, 0, 0, screen->w, screen->h);
-    clear_to_color(layer, 127 + fixtoi(127 * fixsin(itofix(f & 255))));
+    clear_to_color(layer, 127 + fixtoi(127 * fixsin(AngleOf(f))));
     color_map = &tableBalls;
-    DoDeformTable(&record, fixtoi(63 * fixcos(itofix(f & 255))));
+    DoDeformTable(&record, fixtoi(63 * fixcos(AngleOf(f))));
     // The phases take effect next frame: each frame's radii use the phases
     // of the frame before.
     record.phase1 = 7 * f;

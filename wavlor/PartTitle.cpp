@@ -1,5 +1,6 @@
 // The title: a turning textured background fading in with the music, title pictures over it.
 #include "runtime.h"
+#include "scenery.h"
 #include "scenes.h"
 #include "sequence.h"
 
@@ -27,7 +28,7 @@ void PartTitle() {
     WaitVBL();
     blit(buffer, screen, 0, 0, 0, 0, 320, 200);
     color_map = &light1;
-    drawRotatedBack(buffer, DataBitmap(kTexture), itofix(VBLframe & 255));
+    drawRotatedBack(buffer, DataBitmap(kTexture), AngleOf(VBLframe));
     color_map = &tableGlenz1;
     // One fade level per row from 0x421 to 0x45f; at exactly 0x460 the last
     // step stays.

@@ -1,5 +1,6 @@
 // The tunnel: a rippling tunnel with overlays on the beat, then a twisting tube ringed by arrows.
 #include "runtime.h"
+#include "scenery.h"
 #include "scenes.h"
 #include "sequence.h"
 
@@ -24,16 +25,9 @@ void SetWaves(DeformTable &record, int freq1, int phase1, int freq2, int phase2,
 // Four arrows a quarter turn apart at one depth, the first at the given angle.
 void DrawArrows(fixed depth, int firstAngle) {
   for (int k = 0; k < 4; ++k) {
-    Z3DPlaceObject(&aim, 0, 0, depth, 0, 0, itofix((firstAngle + 64 * k) & 255));
+    Z3DPlaceObject(&aim, 0, 0, depth, 0, 0, AngleOf(firstAngle + 64 * k));
     Z3DRenderObject(buffer, &aim);
   }
-}
-
-void PresentPreviousPicture() {
-  WaitVBL();
-  color_map = &tableGlenz1;
-  DrawCounter();
-  blit(buffer, screen, 0, 0, 0, 0, 320, 200);
 }
 
 }  // namespace
@@ -47,7 +41,7 @@ void PartTunnel() {
   SetWaves(record, 1, 0, 1, 0, 1, 0, 1, 0);
 
   while (GetPosition() <= 0xcff) {
-    PresentPreviousPicture();
+    PresentWithCounter();
     int f = VBLframe;
     // The values use the waves of the previous pass.
     DoDeformTable(&record, 0);
@@ -62,7 +56,7 @@ void PartTunnel() {
 
   drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
   while (GetPosition() <= 0xdff) {
-    PresentPreviousPicture();
+    PresentWithCounter();
     int f = VBLframe;
     color_map = &tableGlenz3;
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
@@ -74,7 +68,7 @@ void PartTunnel() {
     color_map = &tableGlenz3;
     // Two groups of arrows breathing between depths 150 and 250, out of step;
     // their depth shade, added through tableGlenz3, lightens the tunnel.
-    DrawArrows(itofix(200) + 50 * fixsin(itofix(f & 255)), f);
-    DrawArrows(itofix(200) + 50 * fixcos(itofix((2 * f + 64) & 255)), f + 32);
+    DrawArrows(itofix(200) + 50 * fixsin(AngleOf(f)), f);
+    DrawArrows(itofix(200) + 50 * fixcos(AngleOf(2 * f + 64)), f + 32);
   }
 }

@@ -82,11 +82,14 @@ void Demo() {
   PartTitle();
   PartParticles();
   PartTunnel();
-  // Vertex plasma, pulse cube, city and eye follow at 320x200.
+  PartVertexPlasma();
+  PartPulseCube();
+  PartCity();
+  PartEye();
   SetGfxMode(mode, 640, 480);
-  // The end picture dissolves in at 640x480.
+  PartEyeGore();
   SetGfxMode(mode, 320, 200);
-  // The final scene closes the show at 320x200.
+  PartFinal();
   destroy_bitmap(buffer);
   buffer = nullptr;
   FreeObjects();
