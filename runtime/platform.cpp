@@ -58,6 +58,9 @@ void Rest(unsigned milliseconds) {
 bool KeyDown(int scancode) {
   return CurrentPlatform().keyDown(scancode);
 }
+void ReportScene(const char *name) {
+  CurrentPlatform().reportScene(name);
+}
 void InstallInt(void (*handler)(), int milliseconds) {
   CurrentPlatform().installInt(handler, milliseconds);
 }

@@ -18,6 +18,7 @@ class Platform {
   virtual void installInt(void (*handler)(), int milliseconds) = 0;
   // A frame has been drawn and is about to be shown.
   virtual void frameDrawn() = 0;
+  virtual void reportScene(const char *) {}
 };
 
 Platform &LivePlatform();

@@ -64,6 +64,10 @@ class Headless : public Platform {
 
   void frameDrawn() override { advanceTo(now + frameCost); }
 
+  void reportScene(const char *name) override {
+    if (report) std::fprintf(report, "# scene %s %04x\n", name, MusicPosition());
+  }
+
   bool setKeyScript(const std::string &script, std::string *error) {
     return keys.parse(script, error);
   }

@@ -112,3 +112,5 @@ void WaitRetrace();
 void Rest(unsigned milliseconds);
 // install_int.
 void InstallInt(void (*handler)(), int milliseconds);
+// Notes in the headless report that a scene begins, with the music position.
+void ReportScene(const char *name);

@@ -157,7 +157,7 @@ TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
   std::string report = ReadText(folder / "report.txt");
-  // Every mode switch still happens, in order.
+  // Every mode switch still happens, in order; only the credits' fades let the music move on.
   std::vector<std::string> modes;
   std::istringstream lines(report);
   int ticks = 0;
@@ -168,10 +168,44 @@ TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
       ++ticks;
     }
   }
-  EXPECT_EQ(modes, (std::vector<std::string>{"mode 640x480x8", "mode 320x200x8", "mode 640x480x8",
-                                             "mode 320x200x8", "text"}));
+  EXPECT_EQ(
+      modes,
+      (std::vector<std::string>{
+          "mode 640x480x8", "scene PartCredits 0000", "mode 320x200x8", "scene PartTitle 000e",
+          "scene PartParticles 000e", "scene PartTunnel 000e", "scene PartVertexPlasma 000e",
+          "scene PartPulseCube 000e", "scene PartCity 000e", "scene PartEye 000e", "mode 640x480x8",
+          "scene PartEyeGore 000e", "mode 320x200x8", "scene PartFinal 000e", "text"}));
   // Only the credits' two fades take time: 63 retraces each.
   EXPECT_EQ(ticks, 126);
+}
+
+TEST(Programs, WavlorPlaysEverySceneInOrderAtItsPosition) {
+  fs::path folder = ShowFolder();
+  std::map<std::string, std::string> environment = kHeadless;
+  environment["WAVLOR_REPORT"] = (folder / "report.txt").string();
+  ProgramRun run = RunShow(folder, "wavlor", {}, environment);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
+  std::vector<std::string> events;
+  std::istringstream lines(ReadText(folder / "report.txt"));
+  std::string last;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("# ", 0) == 0) {
+      events.push_back(line.substr(2));
+    } else {
+      last = line;
+    }
+  }
+  // Each scene begins the row after the one before has passed its last position.
+  EXPECT_EQ(
+      events,
+      (std::vector<std::string>{
+          "mode 640x480x8", "scene PartCredits 0000", "mode 320x200x8", "scene PartTitle 0420",
+          "scene PartParticles 0800", "scene PartTunnel 0b00", "scene PartVertexPlasma 0e00",
+          "scene PartPulseCube 1100", "scene PartCity 1500", "scene PartEye 1700", "mode 640x480x8",
+          "scene PartEyeGore 1900", "mode 320x200x8", "scene PartFinal 1b00", "text"}));
+  // The show ends as the music passes order 32, row 0.
+  EXPECT_NE(last.find(" 2001 "), std::string::npos) << last;
 }
 
 TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {

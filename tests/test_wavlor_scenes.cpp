@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "scenes.h"
@@ -78,26 +79,31 @@ TEST_F(WavlorScenes, F1PassesTheScenesAtOnceButTheCreditFadesStillTakeTheirRetra
 }
 
 // What one pass drew, seen when the next pass begins: the music position the
-// pass ran at, and the buffer it left.
+// pass ran at, the colour of every pixel of its buffer if they all share one
+// (-1 if not), and likewise for the buffer's left half.
 struct Pass {
   int position;
-  bool whollyColour;    // every pixel of the buffer has the marker colour
-  bool leftHalfColour;  // every pixel of its left half has it
+  int wholeColour;
+  int leftColour;
 };
 
-std::vector<Pass> RecordPasses(void (*scene)(), int colour) {
+int UniformColour(BITMAP *bitmap, int width) {
+  int colour = bitmap->line[0][0];
+  for (int y = 0; y < bitmap->h; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (bitmap->line[y][x] != colour) return -1;
+    }
+  }
+  return colour;
+}
+
+std::vector<Pass> RecordPasses(void (*scene)()) {
   std::vector<Pass> passes;
   int position = -1;
   SetFrameSink([&](int) {
-    bool left = true, whole = true;
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        bool marked = buffer->line[y][x] == colour;
-        whole = whole && marked;
-        if (x < 160) left = left && marked;
-      }
+    if (position >= 0) {
+      passes.push_back({position, UniformColour(buffer, 320), UniformColour(buffer, 160)});
     }
-    if (position >= 0) passes.push_back({position, whole, left});
     position = MusicPosition();
   });
   scene();
@@ -111,12 +117,13 @@ TEST_F(WavlorScenes, ParticleFlashLandsOnlyOnItsEightRows) {
   UseMode(320, 200);
   PlayFrom(0x900);
   const std::set<int> flashRows = {0x900, 0x906, 0x910, 0x916, 0x920, 0x926, 0x930, 0x936};
-  std::vector<Pass> passes = RecordPasses(PartParticles, 127);
+  std::vector<Pass> passes = RecordPasses(PartParticles);
   int flashes = 0, at0x906 = 0, at0x907 = 0;
   for (const Pass &pass : passes) {
-    EXPECT_EQ(pass.whollyColour, flashRows.count(pass.position) == 1) << std::hex << pass.position;
-    flashes += pass.whollyColour;
-    at0x906 += pass.position == 0x906 && pass.whollyColour;
+    bool flashed = pass.wholeColour == 127;
+    EXPECT_EQ(flashed, flashRows.count(pass.position) == 1) << std::hex << pass.position;
+    flashes += flashed;
+    at0x906 += pass.position == 0x906 && flashed;
     at0x907 += pass.position == 0x907;
   }
   EXPECT_GE(flashes, 8 * 8);
@@ -131,16 +138,17 @@ TEST_F(WavlorScenes, TunnelOverlayFollowsBit3OfTheRow) {
   Keys("F1:pos=0xd00-");  // end the second phase at its first test
   UseMode(320, 200);
   PlayFrom(0xbf0);
-  std::vector<Pass> passes = RecordPasses(PartTunnel, 127);
+  std::vector<Pass> passes = RecordPasses(PartTunnel);
   int onBeat = 0, offBeat = 0;
   for (const Pass &pass : passes) {
     if (pass.position <= 0xc00) {
-      EXPECT_FALSE(pass.leftHalfColour) << std::hex << pass.position;
+      EXPECT_NE(pass.leftColour, 127) << std::hex << pass.position;
     } else if ((pass.position & 8) == 0) {
-      EXPECT_TRUE(pass.whollyColour) << std::hex << pass.position;
+      EXPECT_EQ(pass.wholeColour, 127) << std::hex << pass.position;
       ++onBeat;
     } else {
-      EXPECT_TRUE(pass.leftHalfColour && !pass.whollyColour) << std::hex << pass.position;
+      EXPECT_EQ(pass.leftColour, 127) << std::hex << pass.position;
+      EXPECT_EQ(pass.wholeColour, -1) << std::hex << pass.position;
       ++offBeat;
     }
   }
@@ -206,6 +214,121 @@ TEST_F(WavlorScenes, TitleStaysBlackBefore0x420AndShowsItsPaletteAfter0x460) {
   PartTitle();
   SetFrameSink(nullptr);
   EXPECT_GT(fading, 200);
+}
+
+TEST_F(WavlorScenes, VertexPlasmaOpensItsHolesOnlyIfAPassLandsOnRow0xf00) {
+  UseMode(320, 200);
+  PlayFrom(0xe00);
+  std::vector<Pass> passes = RecordPasses(PartVertexPlasma);
+  ASSERT_TRUE(
+      std::any_of(passes.begin(), passes.end(), [](Pass p) { return p.position == 0xf00; }));
+  EXPECT_EQ(patate.rendering, 6);
+
+  // At four frames a second (2.1 rows a frame) a pass early in row 0xeff is
+  // followed by one in 0xf01: no pass sees 0xf00.
+  SetHeadlessFrameRate(4);
+  PlayFrom(0xeff);
+  PartVertexPlasma();
+  EXPECT_EQ(patate.rendering, 5);
+  SetHeadlessFrameRate(70);
+}
+
+// Whether every pixel of the end picture's place on the screen is black in palette 42.
+bool EndPictureBlack() {
+  const RGB *palette = DataPalette(42);
+  for (int y = 58; y < 58 + 363; ++y) {
+    for (int x = 140; x < 140 + 358; ++x) {
+      RGB c = palette[screen->line[y][x]];
+      if (c.r || c.g || c.b) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(WavlorScenes, EndPictureWithEscapeShowsWaitsOneFrameAndDissolvesOnce) {
+  Keys("ESC:tick=0-");
+  UseMode(640, 480);
+  PlayFrom(0x1900);
+  int framesBefore = VBLcount;
+  PartEyeGore();
+  EXPECT_EQ(VBLcount - framesBefore, 2);
+  BITMAP *picture = DataBitmap(5);
+  int differing = 0;
+  for (int y = 0; y < 363; ++y) {
+    for (int x = 0; x < 358; ++x) differing += screen->line[58 + y][140 + x] != picture->line[y][x];
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(WavlorScenes, EndPictureIsBlack266TicksIntoItsDissolve) {
+  UseMode(640, 480);
+  PlayFrom(0x19f0);
+  int dissolveStart = -1, black = -1;
+  SetFrameSink([&](int tick) {
+    if (dissolveStart < 0 && MusicPosition() > 0x1a00) dissolveStart = tick;
+    if (black < 0 && dissolveStart >= 0 && EndPictureBlack()) black = tick;
+  });
+  PartEyeGore();
+  SetFrameSink(nullptr);
+  ASSERT_GE(dissolveStart, 0);
+  // The level falls one a tick from 256 and reaches -10, all black, after
+  // 266; the screen shows each result a tick later.
+  EXPECT_GE(black - dissolveStart, 266);
+  EXPECT_LE(black - dissolveStart, 268);
+  EXPECT_TRUE(EndPictureBlack());
+}
+
+TEST_F(WavlorScenes, CityFlashUsesThreeStrengthsAndSkipsEveryFourthRow) {
+  // Marker maps: whatever is drawn through tableGlenzN comes out as 11 x N.
+  static COLOR_MAP saved[3];
+  COLOR_MAP *maps[3] = {&tableGlenz1, &tableGlenz2, &tableGlenz3};
+  for (int k = 0; k < 3; ++k) {
+    saved[k] = *maps[k];
+    std::memset(maps[k]->data, 11 * (k + 1), sizeof maps[k]->data);
+  }
+  ReplaceObject(21, SolidSprite(320, 200, 0));
+  ReplaceObject(41, SolidSprite(320, 200, 255));
+  UseMode(320, 200);
+  PlayFrom(0x1600);
+  std::vector<Pass> passes = RecordPasses(PartCity);
+  for (int k = 0; k < 3; ++k) *maps[k] = saved[k];
+  int flashed[4] = {};
+  for (const Pass &pass : passes) {
+    int step = pass.position & 3;
+    EXPECT_EQ(pass.wholeColour, step < 3 ? 11 * (step + 1) : -1) << std::hex << pass.position;
+    ++flashed[step];
+  }
+  for (int step = 0; step < 4; ++step) EXPECT_GT(flashed[step], 100) << step;
+}
+
+TEST_F(WavlorScenes, FinalFadeReachesBlack64FramesAfter0x1eff) {
+  UseMode(320, 200);
+  PlayFrom(0x1ef0);
+  const RGB *palette = DataPalette(46);
+  std::vector<std::pair<int, bool>> passes;  // position of the pass, palette black after it
+  int position = -1;
+  SetFrameSink([&](int) {
+    PALETTE shown;
+    get_palette(shown);
+    bool black = std::all_of(shown, shown + 256, [](RGB c) { return !c.r && !c.g && !c.b; });
+    if (position >= 0) passes.push_back({position, black});
+    position = MusicPosition();
+  });
+  PartFinal();
+  SetFrameSink(nullptr);
+  int fading = 0;
+  for (auto [at, black] : passes) {
+    if (at <= 0x1eff) {
+      EXPECT_FALSE(black) << std::hex << at;
+      continue;
+    }
+    ++fading;
+    // The 64th frame reaches level 0; with 6-bit palettes level 1 (frame 63)
+    // already rounds every colour down to black.
+    EXPECT_EQ(black, fading >= 63) << "fade frame " << fading;
+  }
+  EXPECT_GT(fading, 64);
+  EXPECT_TRUE(std::any_of(palette, palette + 256, [](RGB c) { return c.r >= 32; }));
 }
 
 }  // namespace

@@ -72,24 +72,33 @@ void FreeObjects() {
   for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DDeleteObject(object);
 }
 
+namespace {
+
+void Play(void (*scene)(), const char *name) {
+  ReportScene(name);
+  scene();
+}
+
+}  // namespace
+
 void Demo() {
   SetGfxMode(mode, 640, 480);
   clear_bitmap(screen);
   InitObjects();
   buffer = create_bitmap(320, 200);
-  PartCredits();
+  Play(PartCredits, "PartCredits");
   SetGfxMode(mode, 320, 200);
-  PartTitle();
-  PartParticles();
-  PartTunnel();
-  PartVertexPlasma();
-  PartPulseCube();
-  PartCity();
-  PartEye();
+  Play(PartTitle, "PartTitle");
+  Play(PartParticles, "PartParticles");
+  Play(PartTunnel, "PartTunnel");
+  Play(PartVertexPlasma, "PartVertexPlasma");
+  Play(PartPulseCube, "PartPulseCube");
+  Play(PartCity, "PartCity");
+  Play(PartEye, "PartEye");
   SetGfxMode(mode, 640, 480);
-  PartEyeGore();
+  Play(PartEyeGore, "PartEyeGore");
   SetGfxMode(mode, 320, 200);
-  PartFinal();
+  Play(PartFinal, "PartFinal");
   destroy_bitmap(buffer);
   buffer = nullptr;
   FreeObjects();
