@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "run_program.h"
@@ -141,11 +140,26 @@ TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
   }
 }
 
-std::string ReadText(const fs::path &path) {
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text, '\0');
-  return text;
+// The event lines of a headless report ("mode ...", "scene ...", "text"), and
+// how many tick lines it has and the last of them.
+struct Report {
+  std::vector<std::string> events;
+  int ticks = 0;
+  std::string lastTick;
+};
+
+Report ReadReport(const fs::path &path) {
+  Report report;
+  std::ifstream lines(path);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("# ", 0) == 0) {
+      report.events.push_back(line.substr(2));
+    } else {
+      ++report.ticks;
+      report.lastTick = line;
+    }
+  }
+  return report;
 }
 
 TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
@@ -156,27 +170,17 @@ TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
   ProgramRun run = RunShow(folder, "wavlor", {}, environment);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
-  std::string report = ReadText(folder / "report.txt");
+  Report report = ReadReport(folder / "report.txt");
   // Every mode switch still happens, in order; only the credits' fades let the music move on.
-  std::vector<std::string> modes;
-  std::istringstream lines(report);
-  int ticks = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("# ", 0) == 0) {
-      modes.push_back(line.substr(2));
-    } else {
-      ++ticks;
-    }
-  }
   EXPECT_EQ(
-      modes,
+      report.events,
       (std::vector<std::string>{
           "mode 640x480x8", "scene PartCredits 0000", "mode 320x200x8", "scene PartTitle 000e",
           "scene PartParticles 000e", "scene PartTunnel 000e", "scene PartVertexPlasma 000e",
           "scene PartPulseCube 000e", "scene PartCity 000e", "scene PartEye 000e", "mode 640x480x8",
           "scene PartEyeGore 000e", "mode 320x200x8", "scene PartFinal 000e", "text"}));
   // Only the credits' two fades take time: 63 retraces each.
-  EXPECT_EQ(ticks, 126);
+  EXPECT_EQ(report.ticks, 126);
 }
 
 TEST(Programs, WavlorPlaysEverySceneInOrderAtItsPosition) {
@@ -186,26 +190,17 @@ TEST(Programs, WavlorPlaysEverySceneInOrderAtItsPosition) {
   ProgramRun run = RunShow(folder, "wavlor", {}, environment);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
-  std::vector<std::string> events;
-  std::istringstream lines(ReadText(folder / "report.txt"));
-  std::string last;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("# ", 0) == 0) {
-      events.push_back(line.substr(2));
-    } else {
-      last = line;
-    }
-  }
+  Report report = ReadReport(folder / "report.txt");
   // Each scene begins the row after the one before has passed its last position.
   EXPECT_EQ(
-      events,
+      report.events,
       (std::vector<std::string>{
           "mode 640x480x8", "scene PartCredits 0000", "mode 320x200x8", "scene PartTitle 0420",
           "scene PartParticles 0800", "scene PartTunnel 0b00", "scene PartVertexPlasma 0e00",
           "scene PartPulseCube 1100", "scene PartCity 1500", "scene PartEye 1700", "mode 640x480x8",
           "scene PartEyeGore 1900", "mode 320x200x8", "scene PartFinal 1b00", "text"}));
   // The show ends as the music passes order 32, row 0.
-  EXPECT_NE(last.find(" 2001 "), std::string::npos) << last;
+  EXPECT_NE(report.lastTick.find(" 2001 "), std::string::npos) << report.lastTick;
 }
 
 TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {

@@ -17,11 +17,8 @@ void PartCity() {
   // Faces darken four times more slowly with depth than by default.
   city.shadeDivisor = 64;
   while (GetPosition() <= 0x16ff) {
-    PresentWithCounter();
+    BeginGlenzPass();
     int f = VBLframe;
-    DrawRoamingBackground(f);
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    color_map = &tableGlenz3;
     Z3DPlaceObject(&city, 0, itofix(100), itofix(200) + 100 * fixsin(AngleOf(f)),
                    itofix(40) + 20 * fixcos(AngleOf(f, 0x4000)), itofix(128), AngleOf(f));
     Z3DRenderObject(buffer, &city);

@@ -19,13 +19,6 @@ void Place(Z3DObject *object, int f) {
   Z3DPlaceObject(object, 0, itofix(100), itofix(200) + 100 * swing, 50 * swing, AngleOf(f), 0);
 }
 
-void StartPass() {
-  PresentWithCounter();
-  DrawRoamingBackground(VBLframe);
-  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-  color_map = &tableGlenz3;
-}
-
 int SecondPhaseOverlay(int position) {
   if (position <= 0x180f) return 14;
   if (position <= 0x181f) return 13;
@@ -42,7 +35,7 @@ void PartEye() {
   bizar.shadeDivisor = 64;
 
   while (GetPosition() <= 0x17ff) {
-    StartPass();
+    BeginGlenzPass();
     Place(&bizar, VBLframe);
     Place(&bizar2, VBLframe);
     // The object changes every 4 rows, the colours every 8.
@@ -53,7 +46,7 @@ void PartEye() {
   }
 
   while (GetPosition() <= 0x18ff) {
-    StartPass();
+    BeginGlenzPass();
     Place(&bizar2, VBLframe);
     Z3DRenderObject(buffer, &bizar2);
     color_map = &tableGlenz1;

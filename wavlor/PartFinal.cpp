@@ -36,13 +36,6 @@ const Flash *FlashOfRow(int row) {
   return flash.strength ? &flash : nullptr;
 }
 
-void StartPass() {
-  PresentWithCounter();
-  DrawRoamingBackground(VBLframe);
-  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-  color_map = &tableGlenz3;
-}
-
 fixed Sin(int f, fixed perTick = 0x10000) {
   return fixsin(AngleOf(f, perTick));
 }
@@ -58,7 +51,7 @@ void PartFinal() {
   bizar.shadeDivisor = 64;
 
   while (GetPosition() <= 0x1bff) {
-    StartPass();
+    BeginGlenzPass();
     int f = VBLframe;
     Z3DPlaceObject(&bizar, 0, itofix(100), itofix(200) + 100 * Sin(f, 0x8000), 50 * Sin(f, 0x8000),
                    AngleOf(f), 30 * Sin(f));
@@ -67,7 +60,7 @@ void PartFinal() {
   }
 
   while (GetPosition() <= 0x2000) {
-    StartPass();
+    BeginGlenzPass();
     int f = VBLframe;
     Z3DPlaceObject(&bizar2, 160 * Sin(f, 0x8000), itofix(100), itofix(200) + 100 * Sin(f, 0x4000),
                    50 * Sin(f), AngleOf(f, 0x8000), 30 * Sin(f));

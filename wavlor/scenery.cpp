@@ -22,6 +22,13 @@ void DrawRoamingBackground(int f) {
   stretch_blit(DataBitmap(kBackgroundPicture), buffer, x, y, w, h, 0, 0, 320, 200);
 }
 
+void BeginGlenzPass() {
+  PresentWithCounter();
+  DrawRoamingBackground(VBLframe);
+  drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+  color_map = &tableGlenz3;
+}
+
 void MapAtRestPose(Z3DObject *object, int rendering, BITMAP *texture) {
   Z3DSetObjectRendering(object, rendering, 1, 1);
   Z3DSetObjectMap(object, texture);

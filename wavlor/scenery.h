@@ -24,6 +24,9 @@ inline int Swing(int amount, fixed wave) {
 void PresentWithCounter();
 // A window wandering and zooming over datafile object 3, stretched over the buffer.
 void DrawRoamingBackground(int f);
+// The start of a pass of the glenz scenes (city, eye, final): present, draw
+// the roaming background, then draw translucently through tableGlenz3.
+void BeginGlenzPass();
 // Sets an object's mode and texture and fixes its texture coordinates from
 // its rest pose, straight ahead at 400 units.
 void MapAtRestPose(Z3DObject *object, int rendering, BITMAP *texture);
