@@ -139,3 +139,58 @@ DATAFILE *LoadCheckedDatafile(const char *filename) {
   if (failed || !DatafileComplete(bytes.data(), bytes.size())) return nullptr;
   return load_datafile(filename);
 }
+
+namespace {
+
+const char *KindName(int type) {
+  switch (type) {
+    case DAT_BITMAP:
+      return "bitmap";
+    case DAT_RLE_SPRITE:
+      return "RLE sprite";
+    case DAT_PALETTE:
+      return "palette";
+    default:
+      return "object";
+  }
+}
+
+}  // namespace
+
+std::string DatafileLayoutProblem(const DATAFILE *datafile,
+                                  const std::vector<ObjectRequirement> &layout) {
+  int count = 0;
+  while (datafile[count].type != DAT_END) ++count;
+  for (const ObjectRequirement &need : layout) {
+    std::string object = "object " + std::to_string(need.index);
+    if (need.index >= count) return object + " is missing (" + std::to_string(count) + " objects)";
+    const DATAFILE &found = datafile[need.index];
+    if (found.type != need.type) return object + " is not a " + KindName(need.type);
+    if (need.type == DAT_PALETTE) continue;
+    int depth, width, height;
+    if (need.type == DAT_BITMAP) {
+      auto *bitmap = static_cast<const BITMAP *>(found.dat);
+      depth = bitmap_color_depth(const_cast<BITMAP *>(bitmap));
+      width = bitmap->w;
+      height = bitmap->h;
+    } else {
+      auto *sprite = static_cast<const RLE_SPRITE *>(found.dat);
+      depth = sprite->color_depth;
+      width = sprite->w;
+      height = sprite->h;
+    }
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (depth != need.depth) {
+      return object + " has " + std::to_string(depth) + "-bit pixels, not " +
+             std::to_string(need.depth) + "-bit";
+    }
+    if (need.exactWidth && width != need.exactWidth) {
+      return object + " is " + size + ", not " + std::to_string(need.exactWidth) + " pixels wide";
+    }
+    if (width < need.minWidth || height < need.minHeight) {
+      return object + " is " + size + ", smaller than " + std::to_string(need.minWidth) + "x" +
+             std::to_string(need.minHeight);
+    }
+  }
+  return "";
+}

@@ -39,6 +39,14 @@ void Truncate(const fs::path &file) {
   fs::resize_file(file, fs::file_size(file) / 3);
 }
 
+// A well-formed datafile holding one small data object: not what either show reads.
+void WriteOtherDatafile(const fs::path &file) {
+  const unsigned char bytes[] = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.', 0, 0, 0,   1,   'D', 'A',
+                                 'T', 'A', 0,   0,   0,   4,   0,   0,   0, 4, 'a', 'b', 'c', 'd'};
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
 void Scribble(const fs::path &file) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "not what it claims to be\n";
 }
@@ -79,6 +87,8 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
        "  Error loading wavlor.dat!\n\n"},
       {"wavlor foreign datafile", "wavlor", [](auto &f) { Scribble(f / "wavlor.dat"); }, 1,
        "  Error loading wavlor.dat!\n\n"},
+      {"wavlor datafile of other objects", "wavlor",
+       [](auto &f) { WriteOtherDatafile(f / "wavlor.dat"); }, 1, "  Error loading wavlor.dat!\n\n"},
       {"wavlor truncated mesh", "wavlor", [](auto &f) { Truncate(f / "cube.asc"); }, 2,
        "Unexpected EOF\n"},
       {"wavlor mesh with too many vertices", "wavlor",
@@ -102,6 +112,9 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
       {"wavlor2 without datafile", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.dat"); }, 201,
        "  Error loading wavlor2.dat!\n\n"},
       {"wavlor2 truncated datafile", "wavlor2", [](auto &f) { Truncate(f / "wavlor2.dat"); }, 201,
+       "  Error loading wavlor2.dat!\n\n"},
+      {"wavlor2 datafile of other objects", "wavlor2",
+       [](auto &f) { WriteOtherDatafile(f / "wavlor2.dat"); }, 201,
        "  Error loading wavlor2.dat!\n\n"},
       {"wavlor2 foreign datafile", "wavlor2", [](auto &f) { Scribble(f / "wavlor2.dat"); }, 201,
        "  Error loading wavlor2.dat!\n\n"},

@@ -56,6 +56,12 @@ int main(int argc, char *argv[]) {
   std::fflush(stdout);
   PrintDot();
   data = LoadCheckedDatafile(datafilePath.c_str());
+  // A datafile whose objects are not what the scenes read would crash them.
+  if (std::string problem = data ? DatafileLayoutProblem(data, WavlorDatafileLayout()) : "";
+      !problem.empty()) {
+    std::fprintf(stderr, "wavlor.dat: %s\n", problem.c_str());
+    data = nullptr;
+  }
   if (!data) {
     allegro_exit();
     std::puts("  Error loading wavlor.dat!\n");

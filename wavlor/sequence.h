@@ -3,6 +3,10 @@
 
 #include <allegro.h>
 
+#include <vector>
+
+#include "runtime.h"
+
 #include "effects.h"
 #include "z3d.h"
 
@@ -14,6 +18,9 @@ extern PALETTE head;
 extern COLOR_MAP tableGlenz1, tableGlenz2, tableGlenz3, tableBalls, light1, light2, tableEye;
 extern TunnelTable lookupDeep, lookupDeep2, lookupFlat, lookupFlat2;
 extern Z3DObject cube, patate, aim, city, bizar, bizar2;
+
+// The objects of "wavlor.dat" the code reads, with their kinds and sizes.
+const std::vector<ObjectRequirement> &WavlorDatafileLayout();
 
 void InitDemo();
 // Demo's 3D objects: initialised and loaded at its start, released at its end.

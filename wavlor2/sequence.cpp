@@ -55,6 +55,12 @@ void Demo() {
   buffer8 = create_bitmap_ex(8, 320, 200);
   set_color_conversion(COLORCONV_NONE);
   data = LoadCheckedDatafile("wavlor2.dat");
+  // A datafile whose objects are not what the scenes read would crash them.
+  if (std::string problem = data ? DatafileLayoutProblem(data, Wavlor2DatafileLayout()) : "";
+      !problem.empty()) {
+    std::fprintf(stderr, "wavlor2.dat: %s\n", problem.c_str());
+    data = nullptr;
+  }
   if (!data) {
     allegro_exit();
     std::printf("  Error loading wavlor2.dat!\n\n");
