@@ -42,7 +42,10 @@ class Headless : public Platform {
   }
 
   void setPalette(const RGB *newPalette) override {
-    for (int i = 0; i < PAL_SIZE; ++i) palette[i] = newPalette[i];
+    // Only the colours count: the filler byte is often left unset.
+    for (int i = 0; i < PAL_SIZE; ++i) {
+      palette[i] = RGB{newPalette[i].r, newPalette[i].g, newPalette[i].b, 0};
+    }
     // Allegro's current palette converts 8-bit pictures blitted to other depths.
     set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
   }

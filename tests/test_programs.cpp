@@ -216,6 +216,24 @@ TEST(Programs, WavlorPlaysEverySceneInOrderAtItsPosition) {
   EXPECT_NE(report.lastTick.find(" 2001 "), std::string::npos) << report.lastTick;
 }
 
+TEST(Programs, TwoHeadlessRunsShowTheSameFramesAtTheSamePositions) {
+  fs::path folder = ShowFolder();
+  std::map<std::string, std::string> environment = kHeadless;
+  // The first five scenes, then F1 hurries through the rest.
+  environment["WAVLOR_KEYS"] = "F1:pos=0xf00-";
+  std::vector<std::string> reports;
+  for (const char *name : {"first.txt", "second.txt"}) {
+    environment["WAVLOR_REPORT"] = (folder / name).string();
+    EXPECT_EQ(RunShow(folder, "wavlor", {}, environment).status, 0);
+    std::ifstream in(folder / name);
+    std::string text;
+    std::getline(in, text, '\0');
+    reports.push_back(text);
+  }
+  EXPECT_GT(ReadReport(folder / "first.txt").ticks, 7000);
+  EXPECT_TRUE(reports[0] == reports[1]);
+}
+
 TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {
   fs::path here = ScratchFolder();
   fs::path elsewhere = here / "elsewhere";

@@ -85,7 +85,9 @@ void Demo() {
   SetGfxMode(mode, 640, 480);
   clear_bitmap(screen);
   InitObjects();
+  // The first scene at 320x200 shows the buffer before drawing into it: start it black.
   buffer = create_bitmap(320, 200);
+  clear_bitmap(buffer);
   Play(PartCredits, "PartCredits");
   SetGfxMode(mode, 320, 200);
   Play(PartTitle, "PartTitle");

@@ -51,8 +51,11 @@ void Demo() {
   const DisplayModeLayout &layout = LayoutOfDisplayMode(displayMode);
   SetGfxMode(layout.card, layout.screenWidth, layout.screenHeight);
   clear_bitmap(screen);
+  // The first scene shows the buffer before drawing into it: start both black.
   buffer = create_bitmap(320, 200);
   buffer8 = create_bitmap_ex(8, 320, 200);
+  clear_bitmap(buffer);
+  clear_bitmap(buffer8);
   set_color_conversion(COLORCONV_NONE);
   data = LoadCheckedDatafile("wavlor2.dat");
   // A datafile whose objects are not what the scenes read would crash them.
