@@ -25,7 +25,9 @@ namespace {
 // since play_mod and feeds an Allegro audio stream from a small queue.
 constexpr int kStreamFrames = 1024;
 constexpr int kTimerPeriodMs = 5;
-constexpr size_t kQueueCapacity = 4 * kStreamFrames;
+// Two buffers of the stream plus at most two queued keep what is heard within
+// about 90 ms (less than a row at 125 BPM, speed 6) of the position.
+constexpr size_t kQueueCapacity = 2 * kStreamFrames;
 
 JGMOD *playing = nullptr;
 int64_t framesRendered = 0;    // since play_mod
