@@ -1,4 +1,4 @@
-// The live backend under a real (virtual) X display and ALSA: mode fallback, retrace pacing and a
+// The live backend under a real (virtual) X display and ALSA: modes, retrace pacing and a
 // module position that follows real time with a sound device and with none.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ class LiveEnvironment : public ::testing::Environment {
 ::testing::Environment *const environment =
     ::testing::AddGlobalTestEnvironment(new LiveEnvironment);
 
-TEST(Live, RefusedFullScreenFallsBackToAWindowOfTheSameSize) {
+// Under Xvfb Allegro's full-screen modes are windows covering the display and
+// are never refused, so only the sizes are checked here.
+TEST(Live, ModesComeAtTheSizeAsked) {
   set_color_depth(16);
   SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
   ASSERT_NE(screen, nullptr);
