@@ -20,19 +20,15 @@ constexpr int kFirstCounterFrame = 23;
 constexpr int kEndPicturePalette = 42;
 constexpr int kEyePalette = 43;
 
-const RGB *PaletteObject(int index) {
-  return static_cast<const RGB *>(data[index].dat);
-}
-
 }  // namespace
 
 void InitDemo() {
   for (int i = 0; i < 10; ++i) {
-    counter[i] = static_cast<RLE_SPRITE *>(data[kFirstCounterFrame + i].dat);
+    counter[i] = DataSprite(kFirstCounterFrame + i);
   }
   // The upper half of the eye scene's palette repeats the lower half with
   // its channels rotated (red takes blue, green takes red, blue takes green).
-  const RGB *eye = PaletteObject(kEyePalette);
+  const RGB *eye = DataPalette(kEyePalette);
   for (int i = 0; i < 128; ++i) {
     head[i] = eye[i];
     head[128 + i] = RGB{eye[i].b, eye[i].r, eye[i].g, 0};
@@ -43,7 +39,7 @@ void InitDemo() {
   CalcAddMap(&tableBalls, 2, 255);
   CalcMultiplyMap(&light1);
   CalcAverageMap(&light2, 127);
-  create_light_table(&tableEye, PaletteObject(kEndPicturePalette), 0, 0, 0, nullptr);
+  create_light_table(&tableEye, DataPalette(kEndPicturePalette), 0, 0, 0, nullptr);
   PrintDot();
   CalcTunnelLookup(lookupDeep, 1, 1);
   PrintDot();
@@ -53,8 +49,7 @@ void InitDemo() {
   PrintDot();
   CalcTunnelLookup(lookupFlat2, 0, 0);
   PrintDot();
-  SetTunnelMap(static_cast<BITMAP *>(data[kTunnelTexture].dat),
-               static_cast<BITMAP *>(data[kOffsetImage].dat));
+  SetTunnelMap(DataBitmap(kTunnelTexture), DataBitmap(kOffsetImage));
 }
 
 void InitObjects() {

@@ -35,7 +35,7 @@ void InitDemo() {
   std::puts("  Wavlor 2 is being processed.");
   std::printf("  ....\r  ");
   PALETTE litPicture;
-  std::memcpy(litPicture, data[kLitPicturePalette].dat, sizeof litPicture);
+  std::memcpy(litPicture, DataPalette(kLitPicturePalette), sizeof litPicture);
   CalcShadeLookup(shadeLookup39, litPicture);
   FillTableShadow();
   PrintDot();
@@ -43,7 +43,7 @@ void InitDemo() {
   PrintDot();
   PrintDot();
   InitBump(&finaleBump);
-  CalcBump(&finaleBump, static_cast<BITMAP *>(data[kFinaleHeights].dat));
+  CalcBump(&finaleBump, DataBitmap(kFinaleHeights));
 }
 
 void Demo() {
