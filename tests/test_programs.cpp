@@ -175,15 +175,21 @@ Report ReadReport(const fs::path &path) {
   return report;
 }
 
-TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
+// Runs the whole of wavlor headless with the given key script, expects it to
+// reach its closing screen, and returns its report.
+Report RunWavlorReporting(const std::string &keys) {
   fs::path folder = ShowFolder();
   std::map<std::string, std::string> environment = kHeadless;
-  environment["WAVLOR_KEYS"] = "F1:tick=0-";
+  environment["WAVLOR_KEYS"] = keys;
   environment["WAVLOR_REPORT"] = (folder / "report.txt").string();
   ProgramRun run = RunShow(folder, "wavlor", {}, environment);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
-  Report report = ReadReport(folder / "report.txt");
+  return ReadReport(folder / "report.txt");
+}
+
+TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
+  Report report = RunWavlorReporting("F1:tick=0-");
   // Every mode switch still happens, in order; only the credits' fades let the music move on.
   EXPECT_EQ(
       report.events,
@@ -197,13 +203,7 @@ TEST(Programs, F1HeldFromTheStartPassesEverySceneButKeepsEverySetUpStep) {
 }
 
 TEST(Programs, WavlorPlaysEverySceneInOrderAtItsPosition) {
-  fs::path folder = ShowFolder();
-  std::map<std::string, std::string> environment = kHeadless;
-  environment["WAVLOR_REPORT"] = (folder / "report.txt").string();
-  ProgramRun run = RunShow(folder, "wavlor", {}, environment);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(EndsWith(run.output, "  Thanks for watching!\n")) << run.output;
-  Report report = ReadReport(folder / "report.txt");
+  Report report = RunWavlorReporting("");
   // Each scene begins the row after the one before has passed its last position.
   EXPECT_EQ(
       report.events,
