@@ -127,3 +127,8 @@ void RampPalette(PALETTE palette, std::span<const RampStop> stops) {
     previous = &stop;
   }
 }
+
+void DrawGrid(BITMAP *bitmap, int spacing, int color) {
+  for (int x = 0; x < bitmap->w; x += spacing) vline(bitmap, x, 0, bitmap->h - 1, color);
+  for (int y = 0; y < bitmap->h; y += spacing) hline(bitmap, 0, y, bitmap->w - 1, color);
+}

@@ -52,6 +52,8 @@ void PaintGlow16(BITMAP *bitmap, int r, int g, int b);
 
 // Text of the built-in 8x8 font scaled by `scale`, centred on (cx, cy).
 void DrawLabel(BITMAP *bitmap, const char *text, int cx, int cy, int scale, int color);
+// Lines across the whole bitmap every `spacing` pixels, both ways, from (0, 0).
+void DrawGrid(BITMAP *bitmap, int spacing, int color);
 // A rectangle outline `thickness` pixels wide.
 void DrawFrame(BITMAP *bitmap, int x, int y, int w, int h, int thickness, int color);
 

@@ -30,8 +30,7 @@ BitmapPtr LargePicture() {
   BitmapPtr picture = Canvas8(640, 480);
   BITMAP *b = picture.get();
   PaintWaveField(b, 1, 16, 30, 200);
-  for (int x = 0; x < 640; x += 80) vline(b, x, 0, 479, 120);
-  for (int y = 0; y < 480; y += 80) hline(b, 0, y, 639, 120);
+  DrawGrid(b, 80, 120);
   static const int spots[5][3] = {
       {120, 110, 60}, {520, 100, 50}, {100, 380, 45}, {540, 370, 65}, {320, 90, 30}};
   for (const auto &spot : spots) {
@@ -111,10 +110,7 @@ BitmapPtr ShadowMask() {
 BitmapPtr Texture() {
   BitmapPtr texture = Canvas8(256, 256);
   PaintWaveField(texture.get(), 2, 0, 20, 230);
-  for (int k = 0; k < 256; k += 32) {
-    vline(texture.get(), k, 0, 255, 250);
-    hline(texture.get(), 0, k, 255, 250);
-  }
+  DrawGrid(texture.get(), 32, 250);
   return texture;
 }
 

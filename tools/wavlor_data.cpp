@@ -34,8 +34,7 @@ BitmapPtr Credit(int width, const char *text, int scale) {
 BitmapPtr LargePicture() {
   BitmapPtr picture = Canvas(880, 384);
   PaintWaveField(picture.get(), 2, 0, 8, 120);
-  for (int x = 0; x < 880; x += 40) vline(picture.get(), x, 0, 383, 127);
-  for (int y = 0; y < 384; y += 40) hline(picture.get(), 0, y, 879, 127);
+  DrawGrid(picture.get(), 40, 127);
   for (int k = 0; k < 6; k++) circle(picture.get(), 80 + 150 * k, 190, 60, 100);
   return picture;
 }
@@ -127,8 +126,7 @@ BitmapPtr FrameOverlay(int inset, int color) {
 BitmapPtr CreditsBackground() {
   BitmapPtr picture = Canvas(640, 480);
   PaintWaveField(picture.get(), 1, 40, 20, 110);
-  for (int x = 0; x < 640; x += 64) vline(picture.get(), x, 0, 479, 60);
-  for (int y = 0; y < 480; y += 64) hline(picture.get(), 0, y, 639, 60);
+  DrawGrid(picture.get(), 64, 60);
   return picture;
 }
 
@@ -143,10 +141,7 @@ BitmapPtr ObjectTexture() {
 BitmapPtr RotatingTexture() {
   BitmapPtr texture = Canvas(256, 256);
   PaintWaveField(texture.get(), 2, 64, 10, 110);
-  for (int k = 0; k < 256; k += 32) {
-    vline(texture.get(), k, 0, 255, 127);
-    hline(texture.get(), 0, k, 255, 127);
-  }
+  DrawGrid(texture.get(), 32, 127);
   return texture;
 }
 
