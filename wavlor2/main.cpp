@@ -5,6 +5,7 @@
 #include "effects.h"
 #include "runtime.h"
 #include "z3d.h"
+#include "scenes.h"
 #include "sequence.h"
 
 namespace {
@@ -64,6 +65,8 @@ int main(int argc, char *argv[]) {
   // as the show was, with the music still playing under its fades.
   set_color_depth(8);
   SetGfxMode(displayMode <= 1 ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN, 640, 480);
+  ReportScene("PartEndScroll");
+  PartEndScroll();
   stop_mod();
   destroy_mod(module);
   unload_datafile(data);

@@ -5,17 +5,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "effects.h"
-#include "runtime.h"
+#include "scenes.h"
 
 BITMAP *buffer8 = nullptr;
 COLOR_MAP tableShadow;
 ColorLookup shadeLookup39;
 BumpMap finaleBump;
 
+BITMAP *litPicture = nullptr;
+BITMAP *lightSprites[3] = {};
+RLE_SPRITE *lightsOverlay = nullptr;
+RLE_SPRITE *shadowMask = nullptr;
+BITMAP *sparksBackground = nullptr;
+BITMAP *titleSprites[4] = {};
+
 namespace {
 
 // Datafile objects addressed by InitDemo.
+constexpr int kLitPicture = 9;
+constexpr int kFirstLightSprite = 14;  // 14, 15, 16
+constexpr int kLightsOverlay = 20;
+constexpr int kShadowMask = 21;
+constexpr int kSparksBackground = 18;
+constexpr int kTitleSprites[4] = {7, 8, 11, 24};
 constexpr int kFinaleHeights = 33;
 constexpr int kLitPicturePalette = 39;
 
@@ -29,18 +41,40 @@ void FillTableShadow() {
   }
 }
 
+void BindLightsScene() {
+  litPicture = DataBitmap(kLitPicture);
+  for (int i = 0; i < 3; ++i) lightSprites[i] = DataBitmap(kFirstLightSprite + i);
+  lightsOverlay = DataSprite(kLightsOverlay);
+  shadowMask = DataSprite(kShadowMask);
+  PALETTE palette;
+  std::memcpy(palette, DataPalette(kLitPicturePalette), sizeof palette);
+  CalcShadeLookup(shadeLookup39, palette);
+  FillTableShadow();
+}
+
+void BindSparksScene() {
+  sparksBackground = DataBitmap(kSparksBackground);
+  for (int i = 0; i < 3; ++i) lightSprites[i] = DataBitmap(kFirstLightSprite + i);
+  for (int i = 0; i < 4; ++i) titleSprites[i] = DataBitmap(kTitleSprites[i]);
+}
+
+void Play(void (*scene)(), const char *name) {
+  ReportScene(name);
+  scene();
+}
+
 }  // namespace
 
 void InitDemo() {
   std::puts("  Wavlor 2 is being processed.");
   std::printf("  ....\r  ");
-  PALETTE litPicture;
-  std::memcpy(litPicture, DataPalette(kLitPicturePalette), sizeof litPicture);
-  CalcShadeLookup(shadeLookup39, litPicture);
-  FillTableShadow();
+  BindLightsScene();
   PrintDot();
+  BindSparksScene();
   PrintDot();
+  InitSceneTables();
   PrintDot();
+  InitSceneObjects();
   PrintDot();
   InitBump(&finaleBump);
   CalcBump(&finaleBump, DataBitmap(kFinaleHeights));
@@ -70,7 +104,19 @@ void Demo() {
     std::exit(201);
   }
   InitDemo();
+  Play(PartLights, "PartLights");
+  Play(PartSparks, "PartSparks");
+  Play(PartTunnelFlight, "PartTunnelFlight");
+  Play(PartBumpBlobs, "PartBumpBlobs");
+  Play(PartDotCloud, "PartDotCloud");
+  Play(PartObjectGrid, "PartObjectGrid");
+  Play(PartPanels, "PartPanels");
+  Play(PartWobble, "PartWobble");
+  Play(PartFinale, "PartFinale");
   destroy_bitmap(buffer);
   destroy_bitmap(buffer8);
   buffer = buffer8 = nullptr;
+  for (Z3DObject *object : {&autreObject, &brastelObject, &trois, &cityObject, &salleObject}) {
+    Z3DDeleteObject(object);
+  }
 }

@@ -1,0 +1,4 @@
+// TODO: PartBumpBlobs, being written.
+#include "scenes.h"
+
+void PartBumpBlobs() {}

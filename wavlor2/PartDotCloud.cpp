@@ -1,0 +1,4 @@
+// TODO: PartDotCloud, being written.
+#include "scenes.h"
+
+void PartDotCloud() {}

@@ -1,0 +1,4 @@
+// TODO: PartEndScroll, being written.
+#include "scenes.h"
+
+void PartEndScroll() {}

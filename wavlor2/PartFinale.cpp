@@ -1,0 +1,4 @@
+// TODO: PartFinale, being written.
+#include "scenes.h"
+
+void PartFinale() {}

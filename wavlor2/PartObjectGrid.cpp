@@ -1,0 +1,4 @@
+// TODO: PartObjectGrid, being written.
+#include "scenes.h"
+
+void PartObjectGrid() {}

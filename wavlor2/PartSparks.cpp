@@ -1,0 +1,4 @@
+// TODO: PartSparks, being written.
+#include "scenes.h"
+
+void PartSparks() {}

@@ -1,0 +1,4 @@
+// TODO: PartTunnelFlight, being written.
+#include "scenes.h"
+
+void PartTunnelFlight() {}

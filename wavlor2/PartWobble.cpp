@@ -1,0 +1,4 @@
+// TODO: PartWobble, being written.
+#include "scenes.h"
+
+void PartWobble() {}

@@ -1,0 +1,28 @@
+// wavlor2's scenes, in the order they play, and the drawing helpers some of them share.
+#pragma once
+
+#include <allegro.h>
+
+void PartLights();
+void PartSparks();
+void PartTunnelFlight();
+void PartBumpBlobs();
+void PartDotCloud();
+void PartObjectGrid();
+void PartPanels();
+void PartWobble();
+void PartFinale();
+// The closing scene, run by main in an 8-bit 640x480 mode after Demo.
+void PartEndScroll();
+
+// Light and shadow points of a light on the circle about (130, 70): light x, light y,
+// shadow x, shadow y.
+void CalcLightPos(int record[4], int angle, int radius);
+
+// The spark pool, shared by the sparks and the tunnel flight.
+void SpawnSparks(int x, int y, int red, int green, int blue);
+void DrawSparks(BITMAP *source, BITMAP *dest);
+
+// The panels scene's wave landscape and lightning bolt.
+void DrawWaveGrid(BITMAP *dest, fixed z, fixed xrot, fixed yrot, fixed zrot);
+void DrawLightning(BITMAP *dest, int x1, int x2, int y, int n);
