@@ -45,14 +45,18 @@ void Publish(openmpt_module *decoder) {
   mi.speed.store(openmpt_module_get_current_speed(decoder), std::memory_order_relaxed);
   mi.tempo.store(openmpt_module_get_current_tempo(decoder), std::memory_order_relaxed);
   mi.pattern.store(openmpt_module_get_current_pattern(decoder), std::memory_order_relaxed);
+  // The row first, then the order (released): a reader that takes the order
+  // first sees the new order only with its new row, so a read across the step
+  // errs low (the old order with the new row), never a pattern high.
+  mi.row.store(openmpt_module_get_current_row(decoder), std::memory_order_relaxed);
   int order = openmpt_module_get_current_order(decoder);
   int expected = publishedOrder;
   // A failed exchange means the drawing thread stored an order index since
   // the last step: leave it for the next step to move playback there.
-  if (mi.order.compare_exchange_strong(expected, order, std::memory_order_relaxed)) {
+  if (mi.order.compare_exchange_strong(expected, order, std::memory_order_release,
+                                       std::memory_order_relaxed)) {
     publishedOrder = order;
   }
-  mi.row.store(openmpt_module_get_current_row(decoder), std::memory_order_relaxed);
 }
 
 // Moves playback to a stored order index; until the next render the decoder
@@ -60,8 +64,8 @@ void Publish(openmpt_module *decoder) {
 void Seek(openmpt_module *decoder, int order) {
   openmpt_module_set_position_order_row(decoder, order, 0);
   publishedOrder = order;
-  mi.order.store(order, std::memory_order_relaxed);
   mi.row.store(0, std::memory_order_relaxed);
+  mi.order.store(order, std::memory_order_release);
 }
 
 void FollowOrderRequest(openmpt_module *decoder) {

@@ -2,9 +2,10 @@
 #include "runtime.h"
 
 int MusicPosition() {
-  // Order first, then row: a read across the step to a new order may give the
-  // old order with row 0 once, which the next read corrects.
-  int order = mi.order.load(std::memory_order_relaxed);
+  // Order first (acquired), then row: the player stores the row before the
+  // order, so a read across the step to a new order gives at worst the old
+  // order with the new row, a position too small, which the next read corrects.
+  int order = mi.order.load(std::memory_order_acquire);
   int row = mi.row.load(std::memory_order_relaxed);
   return order * 256 + row;
 }

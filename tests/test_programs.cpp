@@ -136,6 +136,8 @@ TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
                               "  Loading ...."),
             first.output.find("  FINAL Version"));
   EXPECT_NE(first.output.find("\nWavlor ["), std::string::npos) << first.output;
+  // The closing logo starts on a line of its own, below the loading dots.
+  EXPECT_NE(first.output.find(".\n  __      __"), std::string::npos) << first.output;
   EXPECT_TRUE(EndsWith(first.output, "  Thanks for watching!\n")) << first.output;
 
   // A missing mesh file leaves its object empty; the show goes on.
@@ -148,6 +150,9 @@ TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
     EXPECT_NE(second.output.find("  FINAL Version\n  ( Run with any parameter to run sound setup )"
                                  "\n  Loading.\n  Wavlor 2 is being processed.\n  ....\r  ...."),
               std::string::npos)
+        << second.output;
+    // A blank line between the progress line and the closing title.
+    EXPECT_NE(second.output.find("\r  ....\n\n                       Wavlor 2"), std::string::npos)
         << second.output;
     EXPECT_NE(second.output.find("[FINAL]\n\n"), std::string::npos) << second.output;
   }

@@ -2,9 +2,11 @@
 // and a small scene loop run end to end on the headless clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -115,6 +117,40 @@ TEST_F(TimelineTest, SceneLoopWithF1HeldRunsOnePassAndTheMusicGoesOn) {
   int before = MusicPosition();
   Rest(1000);
   EXPECT_GT(MusicPosition(), before);
+}
+
+TEST_F(HeadlessTest, PositionReadWhileThePlayerStepsNeverRunsAhead) {
+  EnterTemporaryFolder();
+  // 120 patterns of 16 rows of 10 ms: many order changes for a reader to straddle.
+  JGMOD *fast = load_mod(WriteTinyModule("fast.xm", 120, 16, 1, 250).c_str());
+  ASSERT_NE(fast, nullptr);
+  play_mod(fast, FALSE);
+  // truth[i]: the position once step i is done; `done` the last step done.
+  constexpr int kSteps = 19000;
+  std::vector<int> truth(kSteps + 2, 0);
+  std::atomic<int> done{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::pair<int, int>> reads;  // the step done after the read, position read
+  std::thread reader([&] {
+    while (!stop.load()) {
+      int position = MusicPosition();
+      reads.push_back({done.load(), position});
+    }
+  });
+  for (int i = 1; i <= kSteps; ++i) {
+    Rest(1);
+    truth[i] = MusicPosition();
+    done.store(i);
+  }
+  truth[kSteps + 1] = truth[kSteps];
+  stop.store(true);
+  reader.join();
+  destroy_mod(fast);
+  ASSERT_GT(truth[kSteps], 0x7000);  // the song was not yet over, so positions only grow
+  // A read made before step k + 1 was done cannot exceed where that step ended.
+  int ahead = 0;
+  for (auto [step, position] : reads) ahead += position > truth[step + 1];
+  EXPECT_EQ(ahead, 0) << "of " << reads.size() << " reads";
 }
 
 struct ShownFrame {

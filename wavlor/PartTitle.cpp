@@ -9,14 +9,16 @@ namespace {
 constexpr int kTexture = 19;
 constexpr int kPalette = 46;
 
-// The title picture of a position, or -1 before the first.
-int TitlePicture(int position) {
-  if (position > 0x6ff) return 39;
-  if (position > 0x5ff) return 35;
-  if (position > 0x51f) return 34;
-  if (position > 0x4ff) return 33;
-  return -1;
-}
+// Title pictures by position range: above `after`, up to `last`.
+struct TitleRange {
+  int after, last, picture;
+};
+constexpr TitleRange kTitles[] = {
+    {0x4ff, 0x51f, 33},
+    {0x51f, 0x5ff, 34},
+    {0x5ff, 0x6ff, 35},
+    {0x6ff, 0xffff, 39},
+};
 
 }  // namespace
 
@@ -37,8 +39,12 @@ void PartTitle() {
       SetPalette(fade);
     }
     if (GetPosition() > 0x460) SetPalette(DataPalette(kPalette));
-    if (int picture = TitlePicture(GetPosition()); picture >= 0) {
-      draw_trans_rle_sprite(buffer, DataSprite(picture), 0, 0);
+    // Each range test reads the position afresh: on a row change between two
+    // tests a pass may lay two neighbouring pictures.
+    for (const TitleRange &title : kTitles) {
+      if (int position = GetPosition(); position > title.after && position <= title.last) {
+        draw_trans_rle_sprite(buffer, DataSprite(title.picture), 0, 0);
+      }
     }
     if (KeyDown(KEY_ESC)) return;
   }

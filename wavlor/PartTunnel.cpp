@@ -48,8 +48,9 @@ void PartTunnel() {
     if (GetPosition() > 0xc00) SetWaves(record, 1, f / 2, 2, 5 * f, 3, 2 * f, 1, f / 4);
     DrawTunnel(buffer, lookupDeep2, f, 3 * f, &record);
     color_map = &tableGlenz1;
-    if (int position = GetPosition(); position > 0xc00) {
-      int overlay = (position & 8) == 0 ? kOverlayOnBeat : kOverlayOffBeat;
+    // The position is read afresh for the bit test too: a row may end between the two.
+    if (GetPosition() > 0xc00) {
+      int overlay = (GetPosition() & 8) == 0 ? kOverlayOnBeat : kOverlayOffBeat;
       draw_trans_rle_sprite(buffer, DataSprite(overlay), 0, 0);
     }
   }

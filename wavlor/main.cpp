@@ -84,6 +84,9 @@ int main(int argc, char *argv[]) {
   destroy_mod(module);
   unload_datafile(data);
   SetGfxMode(GFX_TEXT, 640, 480);
+  // The loading dots end without a line break: end their line so the closing screen starts on its
+  // own.
+  std::putchar('\n');
   PrintClosingScreen();
   return 0;
 }
