@@ -1,7 +1,13 @@
 // The live backend: Allegro's system, graphics, timer, keyboard and sound drivers.
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform.h"
@@ -13,6 +19,55 @@ const char *ModeName(int card) {
   return card == GFX_AUTODETECT_FULLSCREEN ? "full-screen" : "windowed";
 }
 
+// libasound prints every failed probe of a card ("ALSA lib ... cannot find
+// card '0'") even when its default device works. Its messages are kept here
+// and shown, as one line, only when the sound really cannot start.
+using AlsaErrorHandler = void (*)(const char *file, int line, const char *function, int err,
+                                  const char *format, ...);
+std::string lastAlsaMessage;
+
+void KeepAlsaMessage(const char *, int, const char *, int, const char *format, ...) {
+  char text[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  lastAlsaMessage = text;
+}
+
+void QuietenAlsa() {
+  // Allegro loads libasound with its ALSA driver; opened here first, the handler
+  // set now is the one that driver's calls use.
+  void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(KeepAlsaMessage);
+  }
+}
+
+bool SettingOn(const char *name) {
+  const char *value = std::getenv(name);
+  return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// Settings that steer only headless runs, named once if a live run is given them.
+void MentionHeadlessOnlySettings() {
+  std::string named;
+  for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_REPORT"}) {
+    if (const char *value = std::getenv(name); value && *value) {
+      named += named.empty() ? name : std::string(", ") + name;
+    }
+  }
+  if (!named.empty()) {
+    std::fprintf(stderr, "%s: %s ignored: only headless runs (WAVLOR_HEADLESS=1) use them\n",
+                 ProgramName(), named.c_str());
+  }
+}
+
+// A busy X server now and then refuses the first connection.
+constexpr int kStartAttempts = 5;
+
 using Clock = std::chrono::steady_clock;
 // One retrace tick: a seventieth of a second.
 using Ticks = std::chrono::duration<int64_t, std::ratio<1, 70>>;
@@ -21,13 +76,21 @@ class Live : public Platform {
  public:
   void start() override {
     clockStart = Clock::now();
-    install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+    MentionHeadlessOnlySettings();
     // Without a display Allegro comes back with no system driver, and the
     // next call (install_timer) would crash.
-    if (!system_driver || system_driver->id == SYSTEM_NONE) {
-      FailStartUp(kExitNoDisplay,
-                  "no display available (set DISPLAY, or WAVLOR_HEADLESS=1 to run without one)");
+    std::string reason;
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+      install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+      if (system_driver && system_driver->id != SYSTEM_NONE) return;
+      if (*allegro_error) reason = allegro_error;
+      allegro_exit();
+      if (attempt < kStartAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    if (reason.empty()) reason = "Allegro found no system driver";
+    FailStartUp(kExitNoDisplay,
+                "no display available (%s; set DISPLAY, or WAVLOR_HEADLESS=1 to run without one)",
+                reason.c_str());
   }
 
   void startTimerAndKeyboard() override {
@@ -36,9 +99,23 @@ class Live : public Platform {
   }
 
   int startSound() override {
+    // WAVLOR_SILENT: no sound device; the module still plays on the clock,
+    // unheard, so the scenes keep their timing. The null driver has no voices.
+    if (SettingOn("WAVLOR_SILENT")) {
+      reserve_voices(0, 0);
+      return install_sound(DIGI_NONE, MIDI_NONE, nullptr);
+    }
     reserve_voices(20, -1);
+    QuietenAlsa();
     int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-    if (result >= 0) set_volume(128, 0);
+    if (result >= 0) {
+      set_volume(128, 0);
+    } else {
+      std::string reason = *allegro_error ? allegro_error : "no sound driver answered";
+      if (!lastAlsaMessage.empty()) reason += " (ALSA: " + lastAlsaMessage + ")";
+      std::fprintf(stderr, "%s: %s; WAVLOR_SILENT=1 plays without sound\n", ProgramName(),
+                   reason.c_str());
+    }
     return result;
   }
 

@@ -1,22 +1,54 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), then configures and builds into build/.
+#   scripts/setup.sh shows   what the two shows need: the programs and their assets
+#   scripts/setup.sh all     also the tests, the fuzz target and the benchmark (the default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libgtest-dev libbenchmark-dev
-          xvfb xauth clang libclang-rt-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+what=${1:-all}
+case "$what" in
+  shows | all) ;;
+  *) echo "usage: scripts/setup.sh [shows|all]" >&2; exit 2 ;;
+esac
+
+show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+updated=no
+install_missing() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update
+  if [ "$updated" = no ]; then
+    "${sudo_cmd[@]}" apt-get update
+    updated=yes
+  fi
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+}
+
+install_missing "${show_packages[@]}"
+if [ "$what" = all ]; then
+  install_missing "${test_packages[@]}"
+  # The fuzz target's sanitizer runtime must match the clang that builds it.
+  clang_major=$(clang++ -dumpversion | cut -d. -f1)
+  install_missing "libclang-rt-${clang_major}-dev"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
-cmake --build build -j "$(nproc)"
+if [ "$what" = shows ]; then
+  # A build folder the test command configured keeps its settings; a new one gets only the shows.
+  if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DBUILD_TESTING=OFF \
+      -DWAVLOR_BENCHMARK=OFF
+  fi
+  cmake --build build -j "$(nproc)" --target wavlor wavlor2 assets sound_probe
+else
+  cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DBUILD_TESTING=ON \
+    -DWAVLOR_BENCHMARK=ON
+  cmake --build build -j "$(nproc)"
+fi

@@ -90,7 +90,7 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
       {"wavlor datafile of other objects", "wavlor",
        [](auto &f) { WriteOtherDatafile(f / "wavlor.dat"); }, 1, "  Error loading wavlor.dat!\n\n"},
       {"wavlor truncated mesh", "wavlor", [](auto &f) { Truncate(f / "cube.asc"); }, 2,
-       "Unexpected EOF\n"},
+       ".\ncube.asc: the mesh ends too early\nUnexpected EOF\n"},
       {"wavlor mesh with too many vertices", "wavlor",
        [](auto &f) {
          std::string text;

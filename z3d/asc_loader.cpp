@@ -168,6 +168,8 @@ int Z3DLoadObjectASC(const char *filename, Z3DObject *object) {
   if (stream.pack) pack_fclose(stream.pack);
   if (stream.file) std::fclose(stream.file);
   if (outcome.status != 0) {
+    // "Unexpected EOF" alone does not say which of the meshes ended early.
+    if (outcome.status == 2) std::printf("\n%s: the mesh ends too early\n", filename);
     std::fputs(outcome.message.c_str(), stdout);
     std::fflush(stdout);
     std::exit(outcome.status);
