@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,15 +12,14 @@
 
 namespace {
 
-bool ParseNumber(const std::string &text, long *value) {
-  if (text.empty()) return false;
-  char *end = nullptr;
-  errno = 0;
-  *value = std::strtol(text.c_str(), &end, 0);
-  return errno == 0 && *end == '\0' && *value >= 0;
+std::string Trimmed(const std::string &text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool ParseKey(const std::string &name, int *scancode) {
+// The scancode of a key's name or number; an empty result is a valid key.
+std::string ParseKey(const std::string &name, int *scancode) {
   static const struct {
     const char *name;
     int scancode;
@@ -27,16 +27,65 @@ bool ParseKey(const std::string &name, int *scancode) {
   for (const auto &known : kNames) {
     if (strcasecmp(name.c_str(), known.name) == 0) {
       *scancode = known.scancode;
-      return true;
+      return "";
     }
   }
   long number;
-  if (!ParseNumber(name, &number) || number < 1 || number >= KEY_MAX) return false;
+  if (!ParseSettingNumber(name, 1, KEY_MAX - 1, &number)) {
+    return "unknown key \"" + name + "\" (use F1, ESC, TILDE, P or a scancode 1 to " +
+           std::to_string(KEY_MAX - 1) + ")";
+  }
   *scancode = int(number);
-  return true;
+  return "";
+}
+
+// One entry KEY:KIND=FIRST-LAST; an empty result is a valid entry, any other
+// says what is wrong with it.
+std::string ParseEntry(const std::string &word, KeyScript::Entry *entry) {
+  size_t colon = word.find(':');
+  size_t equals = word.find('=', colon == std::string::npos ? 0 : colon);
+  if (colon == std::string::npos || equals == std::string::npos) {
+    return "not KEY:tick=FIRST-LAST or KEY:pos=FIRST-LAST";
+  }
+  if (std::string problem = ParseKey(word.substr(0, colon), &entry->scancode); !problem.empty()) {
+    return problem;
+  }
+  std::string kind = word.substr(colon + 1, equals - colon - 1);
+  if (strcasecmp(kind.c_str(), "tick") != 0 && strcasecmp(kind.c_str(), "pos") != 0) {
+    return "say tick= or pos=, not \"" + kind + "=\"";
+  }
+  entry->byPosition = strcasecmp(kind.c_str(), "pos") == 0;
+  std::string range = word.substr(equals + 1);
+  size_t dash = range.find('-');
+  std::string first = range.substr(0, dash);
+  if (!ParseSettingNumber(first, 0, LONG_MAX, &entry->first)) {
+    return "\"" + first + "\" is not a whole number";
+  }
+  entry->last = entry->first;
+  if (dash != std::string::npos) {
+    std::string last = range.substr(dash + 1);
+    entry->last = LONG_MAX;
+    if (!last.empty() && !ParseSettingNumber(last, 0, LONG_MAX, &entry->last)) {
+      return "\"" + last + "\" is not a whole number";
+    }
+    if (entry->last < entry->first) return "the range ends before it begins";
+  }
+  return "";
 }
 
 }  // namespace
+
+bool ParseSettingNumber(const std::string &text, long min, long max, long *value) {
+  std::string number = Trimmed(text);
+  // strtol would take a sign and wrap what does not fit; a setting has neither.
+  if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))) return false;
+  char *end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(number.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || parsed < min || parsed > max) return false;
+  *value = parsed;
+  return true;
+}
 
 bool KeyScript::parse(const std::string &text, std::string *error) {
   std::string spaced = text;
@@ -48,28 +97,8 @@ bool KeyScript::parse(const std::string &text, std::string *error) {
   std::string word;
   while (words >> word) {
     Entry entry{};
-    size_t colon = word.find(':');
-    size_t equals = word.find('=', colon == std::string::npos ? 0 : colon);
-    std::string kind = colon == std::string::npos || equals == std::string::npos
-                           ? std::string()
-                           : word.substr(colon + 1, equals - colon - 1);
-    std::string range = equals == std::string::npos ? std::string() : word.substr(equals + 1);
-    size_t dash = range.find('-');
-    bool ok = colon != std::string::npos && ParseKey(word.substr(0, colon), &entry.scancode) &&
-              (kind == "tick" || kind == "pos");
-    entry.byPosition = kind == "pos";
-    if (ok && dash == std::string::npos) {
-      ok = ParseNumber(range, &entry.first);
-      entry.last = entry.first;
-    } else if (ok) {
-      ok = ParseNumber(range.substr(0, dash), &entry.first);
-      entry.last = LONG_MAX;
-      if (ok && dash + 1 < range.size()) {
-        ok = ParseNumber(range.substr(dash + 1), &entry.last) && entry.last >= entry.first;
-      }
-    }
-    if (!ok) {
-      if (error) *error = "\"" + word + "\" is not KEY:tick=FIRST-LAST or KEY:pos=FIRST-LAST";
+    if (std::string problem = ParseEntry(word, &entry); !problem.empty()) {
+      if (error) *error = "\"" + word + "\": " + problem;
       return false;
     }
     parsed.push_back(entry);

@@ -7,8 +7,13 @@
 // A script is a list of entries separated by commas or spaces, each
 //   KEY:tick=FIRST-LAST   down while the retrace count is in FIRST..LAST
 //   KEY:pos=FIRST-LAST    down while the music position is in FIRST..LAST
-// KEY is F1, ESC, TILDE, P or an Allegro scancode; numbers may be written in
-// hexadecimal (0x400); "FIRST-" has no end and a lone "FIRST" is one value.
+// KEY is F1, ESC, TILDE, P or an Allegro scancode; words in any letter case;
+// numbers may be written in hexadecimal (0x400); "FIRST-" has no end and a
+// lone "FIRST" is one value.
+// A whole number of a setting, decimal or 0x-hexadecimal, spaces around it
+// ignored, no sign: true and the value when it lies in min..max.
+bool ParseSettingNumber(const std::string &text, long min, long max, long *value);
+
 class KeyScript {
  public:
   // Replaces the script; on a malformed entry keeps the old one and says why.
@@ -16,11 +21,12 @@ class KeyScript {
   bool held(int scancode, int tick, int position) const;
   bool empty() const { return entries_.empty(); }
 
- private:
   struct Entry {
     int scancode;
     bool byPosition;
     long first, last;
   };
+
+ private:
   std::vector<Entry> entries_;
 };

@@ -135,9 +135,8 @@ class Headless : public Platform {
       FailStartUp(kExitBadEnvironment, "bad WAVLOR_KEYS: %s", error.c_str());
     }
     if (const char *rate = std::getenv("WAVLOR_FPS")) {
-      char *end = nullptr;
-      long value = std::strtol(rate, &end, 10);
-      if (*end != '\0' || value > kClockRate || !setFrameRate(int(value))) {
+      long value = 0;
+      if (!ParseSettingNumber(rate, 1, kClockRate, &value) || !setFrameRate(int(value))) {
         FailStartUp(kExitBadEnvironment, "bad WAVLOR_FPS \"%s\": give frames per second, 1 to %d",
                     rate, int(kClockRate));
       }

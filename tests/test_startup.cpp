@@ -80,4 +80,53 @@ TEST(KeyScript, RefusesMalformedEntriesAndKeepsTheOldScript) {
   EXPECT_TRUE(script.empty());
 }
 
+TEST(KeyScript, WordsInAnyCaseAndSaysWhatIsWrong) {
+  KeyScript script;
+  std::string error;
+  ASSERT_TRUE(script.parse("f1:TICK=0x10- Esc:Pos=3", &error)) << error;
+  EXPECT_TRUE(script.held(KEY_F1, 16, 0));
+  EXPECT_TRUE(script.held(KEY_ESC, 0, 3));
+  const struct {
+    const char *entry, *says;
+  } cases[] = {
+      {"127:tick=1", "unknown key \"127\""},
+      {"F13:tick=1", "unknown key \"F13\""},
+      {"F1:tick=5-3", "range ends before it begins"},
+      {"F1:soon=1", "say tick= or pos="},
+      {"F1:tick=+5", "\"+5\" is not a whole number"},
+      {"F1:tick=99999999999999999999", "is not a whole number"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_FALSE(script.parse(c.entry, &error)) << c.entry;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(ParseSettingNumber, TrimsSpacesAndRefusesSignsAndValuesOutOfRange) {
+  const struct {
+    const char *text;
+    bool accepted;
+    long value;
+  } cases[] = {
+      {"70", true, 70},
+      {" 70", true, 70},
+      {"70 ", true, 70},
+      {"0x46", true, 70},
+      {"7000", true, 7000},
+      {"+70", false, 0},
+      {"-70", false, 0},
+      {"7001", false, 0},
+      {"0", false, 0},
+      {"", false, 0},
+      {"70x", false, 0},
+      {"-4294967295", false, 0},
+      {"18446744073709551617", false, 0},
+  };
+  for (const auto &c : cases) {
+    long value = -1;
+    EXPECT_EQ(ParseSettingNumber(c.text, 1, 7000, &value), c.accepted) << '"' << c.text << '"';
+    if (c.accepted) EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
 }  // namespace
