@@ -123,6 +123,16 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
   ProgramRun silent = probe(bare, "1");
   EXPECT_EQ(silent.status, 0) << silent.output;
   EXPECT_EQ(silent.output, "");
+  // Settings only headless runs read are named once, not silently ignored.
+  ProgramRun keyed = RunProgram(SOUND_PROBE, "sound_probe", {}, quiet.string(),
+                                {{"HOME", quiet.string()},
+                                 {"WAVLOR_KEYS", "F1:tick=0-"},
+                                 {"WAVLOR_FPS", "35"},
+                                 {"WAVLOR_HEADLESS", ""}});
+  EXPECT_EQ(keyed.status, 0) << keyed.output;
+  EXPECT_EQ(keyed.output,
+            "wavlor: WAVLOR_KEYS, WAVLOR_FPS ignored: only headless runs (WAVLOR_HEADLESS=1) use "
+            "them\n");
 }
 
 }  // namespace
