@@ -57,8 +57,8 @@ TEST(AscLoader, ReadsTheFirstMeshWithTheFormatsQuirks) {
   Parsed parsed = Parse(kTriangle);
   ASSERT_EQ(parsed.outcome.status, 0) << parsed.outcome.message;
   ASSERT_EQ(parsed.mesh.vertices.size(), 3u);
-  // Fractions are dropped toward zero; a number glued to its colon loses its first character.
-  const int expected[3][3] = {{12, 0, -3}, {-10, 20, 0}, {7, 32767, -32767}};
+  // Fractions are dropped toward zero; a number glued to its colon keeps its sign.
+  const int expected[3][3] = {{12, 0, -3}, {-10, 20, 0}, {-7, 32767, -32767}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(parsed.mesh.vertices[i].a, expected[i][0]) << i;
     EXPECT_EQ(parsed.mesh.vertices[i].b, expected[i][1]) << i;
@@ -213,9 +213,51 @@ TEST_F(AscFileTest, AMissingFileLeavesTheObjectEmpty) {
     Z3DSelectVariant(variant);
     Z3DObject object;
     Z3DInitObject(&object);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(Z3DLoadObjectASC("/nonexistent/mesh.asc", &object), 0);
+    // A misnamed replacement mesh is named, not silently dropped.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "\n/nonexistent/mesh.asc: cannot open the mesh; its object stays empty\n");
     EXPECT_EQ(object.vertexCount, 0);
     EXPECT_EQ(object.vertices, nullptr);
+  }
+}
+
+// A unit cube as an export writes it: glued numbers, fractions, eight corners.
+std::string CubeExport(double half) {
+  std::string text = "Named object: \"cube\"\nTri-mesh, Vertices: 8     Faces: 1\nVertex list:\n";
+  for (int i = 0; i < 8; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Vertex %d:  X:%.6f     Y:%.6f     Z:%.6f\n", i,
+                  i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half);
+    text += line;
+  }
+  return text + "Face list:\nFace 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n";
+}
+
+TEST_F(AscFileTest, AMeshInSmallUnitsLoadsWithAWarningToScaleItUp) {
+  Z3DSelectVariant(Z3DVariant::wavlor);
+  const struct {
+    double half;
+    int corner;  // the whole-unit coordinate of the last corner
+    bool warned;
+  } cases[] = {{0.4, 0, true}, {1.013187, 1, false}, {40.5, 40, false}};
+  for (const auto &c : cases) {
+    Z3DObject object;
+    Z3DInitObject(&object);
+    std::string path = Write("cube.asc", CubeExport(c.half));
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(Z3DLoadObjectASC(path.c_str(), &object), 1);
+    std::string warning = ::testing::internal::GetCapturedStderr();
+    // The sign glued to the colon is kept.
+    EXPECT_EQ(object.vertices[0].x, itofix(-c.corner)) << c.half;
+    EXPECT_EQ(object.vertices[7].z, itofix(c.corner)) << c.half;
+    EXPECT_EQ(warning, c.warned ? "\n" + path +
+                                      ": its 8 vertices fall on 1 point in whole units; scale "
+                                      "the export up\n"
+                                : "")
+        << c.half;
+    Z3DDeleteObject(&object);
   }
 }
 

@@ -76,17 +76,17 @@ struct FailureCase {
 TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
   const FailureCase cases[] = {
       {"wavlor without module", "wavlor", [](auto &f) { fs::remove(f / "wavlor.xm"); }, 1,
-       "Error reading wavlor.xm"},
+       ".\nError reading wavlor.xm\n"},
       {"wavlor truncated module", "wavlor", [](auto &f) { Truncate(f / "wavlor.xm"); }, 1,
-       "Error reading wavlor.xm"},
+       ".\nError reading wavlor.xm\n"},
       {"wavlor foreign module", "wavlor", [](auto &f) { Scribble(f / "wavlor.xm"); }, 1,
-       "Error reading wavlor.xm"},
+       ".\nError reading wavlor.xm\n"},
       {"wavlor without datafile", "wavlor", [](auto &f) { fs::remove(f / "wavlor.dat"); }, 1,
-       "  Error loading wavlor.dat!\n\n"},
+       ".\n  Error loading wavlor.dat!\n\n"},
       {"wavlor truncated datafile", "wavlor", [](auto &f) { Truncate(f / "wavlor.dat"); }, 1,
-       "  Error loading wavlor.dat!\n\n"},
+       ".\n  Error loading wavlor.dat!\n\n"},
       {"wavlor foreign datafile", "wavlor", [](auto &f) { Scribble(f / "wavlor.dat"); }, 1,
-       "  Error loading wavlor.dat!\n\n"},
+       ".\n  Error loading wavlor.dat!\n\n"},
       {"wavlor datafile of other objects", "wavlor",
        [](auto &f) { WriteOtherDatafile(f / "wavlor.dat"); }, 1, "  Error loading wavlor.dat!\n\n"},
       {"wavlor truncated mesh", "wavlor", [](auto &f) { Truncate(f / "cube.asc"); }, 2,
@@ -100,15 +100,15 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
          text.insert(list, "Vertex 9999:  X: 1     Y: 2     Z: 3\n");
          std::ofstream(f / "world.asc", std::ios::trunc) << text;
        },
-       1, "expexted)"},
+       1, "expexted)\n"},
       {"wavlor2 without module", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.xm"); }, 1,
-       "Error reading wavlor2.xm"},
+       "  Loading.\nError reading wavlor2.xm\n"},
       {"wavlor2 module checked before datafile", "wavlor2",
        [](auto &f) {
          Truncate(f / "wavlor2.xm");
          fs::remove(f / "wavlor2.dat");
        },
-       1, "Error reading wavlor2.xm"},
+       1, "  Loading.\nError reading wavlor2.xm\n"},
       {"wavlor2 without datafile", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.dat"); }, 201,
        "  Error loading wavlor2.dat!\n\n"},
       {"wavlor2 truncated datafile", "wavlor2", [](auto &f) { Truncate(f / "wavlor2.dat"); }, 201,

@@ -44,12 +44,13 @@ int main(int argc, char *argv[]) {
   // Any argument, even an empty one, asks for full screen.
   if (argc > 1) mode = GFX_AUTODETECT_FULLSCREEN;
   StartTimerAndKeyboard();
+  // Failures below end the "  Loading" line first, so each message stands on a line of its own.
   if (StartSound() < 0) {
-    std::printf("Error initializing sound card");
+    std::printf("\nError initializing sound card\n");
     return 1;
   }
   if (install_mod(20) < 0) {
-    std::printf("Error setting digi voices");
+    std::printf("\nError setting digi voices\n");
     return 1;
   }
   std::string datafilePath = FileBesideProgram(argv[0], "wavlor.dat");
@@ -64,14 +65,14 @@ int main(int argc, char *argv[]) {
   }
   if (!data) {
     allegro_exit();
-    std::puts("  Error loading wavlor.dat!\n");
+    std::puts("\n  Error loading wavlor.dat!\n");
     std::exit(1);
   }
   PrintDot();
   std::fflush(stdout);
   module = load_mod("wavlor.xm");
   if (!module) {
-    std::printf("Error reading wavlor.xm");
+    std::printf("\nError reading wavlor.xm\n");
     return 1;
   }
   PrintDot();

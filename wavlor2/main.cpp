@@ -45,16 +45,16 @@ int main(int argc, char *argv[]) {
   if (argc > 1) displayMode = DisplayModeFromArgs(argc, argv);
   StartTimerAndKeyboard();
   if (StartSound() < 0) {
-    std::printf("Error initializing sound card");
+    std::printf("Error initializing sound card\n");
     return 1;
   }
   if (install_mod(20) < 0) {
-    std::printf("Error setting digi voices");
+    std::printf("Error setting digi voices\n");
     return 1;
   }
   module = load_mod("wavlor2.xm");
   if (!module) {
-    std::printf("Error reading wavlor2.xm");
+    std::printf("Error reading wavlor2.xm\n");
     return 1;
   }
   play_mod(module, TRUE);

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "asc_parse.h"
 #include "variant.h"
@@ -54,6 +56,19 @@ AscOutcome UnexpectedEnd() {
 // feed; false once nothing is left.
 bool NextLine(AscStream &stream, char *line) {
   return LoadLine(&stream, line) == 1 || line[0] != '\0';
+}
+
+// Coordinates are read in whole units: an export in small units (a car a few
+// units long) falls onto a handful of points and draws as nothing useful.
+void WarnIfCollapsed(const char *filename, const AscMesh &mesh) {
+  size_t count = mesh.vertices.size();
+  if (count < 8) return;
+  std::set<std::tuple<int, int, int>> points;
+  for (const AscMesh::Triple &v : mesh.vertices) points.insert({v.a, v.b, v.c});
+  if (points.size() * 2 >= count) return;
+  std::fprintf(stderr,
+               "\n%s: its %zu vertices fall on %zu point%s in whole units; scale the export up\n",
+               filename, count, points.size(), points.size() == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -115,9 +130,10 @@ AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename,
     const char *yAt = std::strstr(xAt + 2, "Y:");
     const char *zAt = yAt ? std::strstr(yAt + 2, "Z:") : nullptr;
     if (!zAt) return Malformed(filename, "vertex line without X:, Y: and Z:");
-    // One separator character is expected between each colon and its number.
-    long x = ParseDecimal(Skip(xAt, 3)), y = ParseDecimal(Skip(yAt, 3)),
-         z = ParseDecimal(Skip(zAt, 3));
+    // The number follows its colon, after any separators: exports write both
+    // "X: -1.5" and "X:-1.5".
+    long x = ParseDecimal(Skip(xAt, 2)), y = ParseDecimal(Skip(yAt, 2)),
+         z = ParseDecimal(Skip(zAt, 2));
     for (long coordinate : {x, y, z}) {
       if (coordinate <= -kCoordinateLimit || coordinate >= kCoordinateLimit) {
         return Malformed(
@@ -162,15 +178,21 @@ int Z3DLoadObjectASC(const char *filename, Z3DObject *object) {
   } else {
     stream.file = std::fopen(filename, "rb");
   }
-  if (!stream.pack && !stream.file) return 0;
+  if (!stream.pack && !stream.file) {
+    std::fprintf(stderr, "\n%s: cannot open the mesh; its object stays empty\n", filename);
+    return 0;
+  }
   AscMesh mesh;
   AscOutcome outcome = ParseAsc(stream, settings.header, filename, mesh);
   if (stream.pack) pack_fclose(stream.pack);
   if (stream.file) std::fclose(stream.file);
   if (outcome.status != 0) {
-    // "Unexpected EOF" alone does not say which of the meshes ended early.
-    if (outcome.status == 2) std::printf("\n%s: the mesh ends too early\n", filename);
+    // Meshes load while the progress dots run: the message starts a line of its
+    // own, and "Unexpected EOF" alone would not say which mesh ended early.
+    std::putchar('\n');
+    if (outcome.status == 2) std::printf("%s: the mesh ends too early\n", filename);
     std::fputs(outcome.message.c_str(), stdout);
+    if (outcome.message.back() != '\n') std::putchar('\n');
     std::fflush(stdout);
     std::exit(outcome.status);
   }
@@ -197,5 +219,6 @@ int Z3DLoadObjectASC(const char *filename, Z3DObject *object) {
   }
   object->vertexCount = int32_t(vertexCount);
   object->faceCount = int32_t(faceCount);
+  WarnIfCollapsed(filename, mesh);
   return 1;
 }
