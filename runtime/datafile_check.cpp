@@ -1,7 +1,14 @@
 // Structural check of an Allegro datafile: objects, properties and the sizes their headers claim.
 #include "datafile_check.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,8 +64,52 @@ int BytesPerPixel(int bits) {
 
 bool ObjectsComplete(Reader &reader, int nesting);
 
+// A run count or skip of an RLE sprite: a signed little-endian word of
+// `bytes` bytes (1, 2 or 4).
+bool RunWord(const uint8_t *&at, const uint8_t *end, int bytes, int64_t *value, uint32_t *raw) {
+  if (end - at < bytes) return false;
+  uint32_t word = 0;
+  for (int i = bytes - 1; i >= 0; --i) word = word << 8 | at[i];
+  at += bytes;
+  *raw = word;
+  int shift = 32 - 8 * bytes;
+  *value = int64_t(int32_t(word << shift) >> shift);
+  return true;
+}
+
+// Allegro's loader copies an RLE sprite's runs into a buffer of the declared
+// size and its drawers trust them: every row must be runs of solid pixels
+// (positive counts) and skips (negative) that add up to the width, ended by the
+// depth's end-of-line marker, all within the declared size.
+bool RleRunsComplete(const uint8_t *data, size_t size, int bits, int width, int height) {
+  int bytes = bits == 8 ? 1 : bits == 15 || bits == 16 ? 2 : bits == 32 || bits == -32 ? 4 : 0;
+  // 24-bit sprites store pixels and counts in different sizes; the shows use none.
+  if (bytes == 0) return false;
+  uint32_t endOfLine = bits == 8 ? 0 : bytes == 2 ? MASK_COLOR_16 : MASK_COLOR_32;
+  const uint8_t *at = data, *end = data + size;
+  for (int y = 0; y < height; ++y) {
+    int64_t x = 0, count;
+    uint32_t raw;
+    for (;;) {
+      if (!RunWord(at, end, bytes, &count, &raw)) return false;
+      if (raw == endOfLine) break;
+      if (count == 0) return false;
+      if (count > 0) {
+        if (size_t(end - at) < size_t(count) * size_t(bytes)) return false;
+        at += count * bytes;
+        x += count;
+      } else {
+        x -= count;
+      }
+      if (x > width) return false;
+    }
+    if (x != width) return false;
+  }
+  return true;
+}
+
 // Bitmaps and sprites start with depth, width and height; a sprite then gives
-// its run-length data size.
+// its run-length data size and its runs.
 bool PictureComplete(Reader object, int type) {
   int bits, width, height;
   if (!object.word16(&bits) || !object.word16(&width) || !object.word16(&height)) return false;
@@ -66,9 +117,34 @@ bool PictureComplete(Reader object, int type) {
   if (bytes == 0 || width < 0 || height < 0) return false;
   if (type == DAT_RLE_SPRITE) {
     int32_t size;
-    return object.long32(&size) && size >= 0 && object.take(size_t(size));
+    const uint8_t *runs;
+    return object.long32(&size) && size >= 0 && object.take(size_t(size), &runs) &&
+           RleRunsComplete(runs, size_t(size), bits, width, height);
   }
   return object.take(size_t(width) * size_t(height) * size_t(bytes));
+}
+
+// The contents of a compressed object: `chunk` holds its two size fields and
+// its stored bytes. Empty when it does not unpack to the size it announces.
+std::vector<uint8_t> Unpacked(const std::vector<uint8_t> &chunk, size_t unpackedSize) {
+  // Allegro unpacks chunks of files only: the object goes into a file in memory.
+  int fd = memfd_create("wavlor-datafile-object", 0);
+  if (fd < 0) return {};
+  std::vector<uint8_t> contents(unpackedSize);
+  bool written = write(fd, chunk.data(), chunk.size()) == ssize_t(chunk.size());
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  PACKFILE *file = written ? pack_fopen(path.c_str(), F_READ) : nullptr;
+  long got = -1;
+  if (file) {
+    if (PACKFILE *object = pack_fopen_chunk(file, FALSE)) {
+      got = pack_fread(contents.data(), long(unpackedSize), object);
+      file = pack_fclose_chunk(object);
+    }
+    pack_fclose(file);
+  }
+  close(fd);
+  if (got != long(unpackedSize)) contents.clear();
+  return contents;
 }
 
 bool ObjectComplete(const uint8_t *bytes, size_t size, int type, int nesting) {
@@ -100,17 +176,32 @@ bool ObjectsComplete(Reader &reader, int nesting) {
       }
     }
     if (type == DAT_END) return false;
+    // The stored size, then the unpacked size, negative for an object
+    // compressed on its own.
     int32_t storedSize, unpackedSize;
     const uint8_t *contents;
-    if (!reader.long32(&storedSize) || !reader.long32(&unpackedSize) || unpackedSize < 0) {
+    if (!reader.long32(&storedSize) || !reader.long32(&unpackedSize) || storedSize < 0 ||
+        unpackedSize == INT32_MIN || !reader.take(size_t(storedSize), &contents)) {
       return false;
     }
-    // A negative stored size marks an object compressed on its own.
-    bool packed = storedSize < 0;
-    size_t stored = packed ? size_t(-int64_t(storedSize)) : size_t(storedSize);
-    if (!reader.take(stored, &contents)) return false;
-    if (!packed &&
-        (stored != size_t(unpackedSize) || !ObjectComplete(contents, stored, type, nesting))) {
+    size_t stored = size_t(storedSize);
+    if (unpackedSize >= 0) {
+      if (stored != size_t(unpackedSize) || !ObjectComplete(contents, stored, type, nesting)) {
+        return false;
+      }
+      continue;
+    }
+    size_t unpacked = size_t(-int64_t(unpackedSize));
+    // LZSS expands at most nine-fold; a larger claim is damage, not a picture.
+    if (unpacked > 9 * stored + 16) return false;
+    std::vector<uint8_t> chunk(8);
+    for (int i = 0; i < 4; ++i) {
+      chunk[i] = uint8_t(uint32_t(storedSize) >> (24 - 8 * i));
+      chunk[4 + i] = uint8_t(uint32_t(unpackedSize) >> (24 - 8 * i));
+    }
+    chunk.insert(chunk.end(), contents, contents + stored);
+    std::vector<uint8_t> object = Unpacked(chunk, unpacked);
+    if (object.size() != unpacked || !ObjectComplete(object.data(), unpacked, type, nesting)) {
       return false;
     }
   }

@@ -9,9 +9,9 @@
 #include <vector>
 
 // True when the (already unpacked) datafile bytes hold every object, property
-// and nested datafile they announce, and every bitmap, sprite and palette is
-// as large as its header says. Objects compressed one by one are only checked
-// for presence.
+// and nested datafile they announce, every bitmap, sprite and palette is as
+// large as its header says, and every RLE sprite's runs fit its size and
+// width. Objects compressed one by one are checked once unpacked.
 bool DatafileComplete(const uint8_t *bytes, size_t size);
 // Reads the file (unpacking it if the whole file is compressed) and checks it;
 // Allegro's loader crashes on a truncated file, so every datafile goes through this.

@@ -2,6 +2,7 @@
 // reads must have the kind, depth and size it reads them as.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,168 @@ TEST(DatafileComplete, HeadersClaimingMoreThanTheyHoldAreRefused) {
     std::vector<uint8_t> bytes = SmallDatafile();
     std::copy(c.value.begin(), c.value.end(), bytes.begin() + long(c.at));
     EXPECT_FALSE(DatafileComplete(bytes.data(), bytes.size())) << c.what;
+  }
+}
+
+// Files written through Allegro's own packfile calls, as the grabber writes them.
+class DatafileFromAllegro : public HeadlessTest {
+ protected:
+  // A datafile of one 16-bit RLE sprite, one 8-bit RLE sprite and one 8-bit
+  // bitmap, each compressed on its own when `compress` is set.
+  std::vector<uint8_t> Write(bool compress) {
+    std::string path = Folder() + "/objects.dat";
+    PACKFILE *file = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+    pack_mputl(DAT_MAGIC, file);
+    pack_mputl(3, file);
+    WriteSprite(file, compress, 16);
+    WriteSprite(file, compress, 8);
+    pack_mputl(DAT_BITMAP, file);
+    PACKFILE *chunk = pack_fopen_chunk(file, compress);
+    pack_mputw(8, chunk);
+    pack_mputw(40, chunk);
+    pack_mputw(30, chunk);
+    for (int i = 0; i < 40 * 30; ++i) pack_putc(i % 7, chunk);
+    pack_fclose_chunk(chunk);
+    pack_fclose(file);
+    // What the check sees: the file after its "not packed" magic.
+    std::vector<uint8_t> bytes;
+    FILE *in = std::fopen(path.c_str(), "rb");
+    for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(in);
+    bytes.erase(bytes.begin(), bytes.begin() + 4);
+    return bytes;
+  }
+
+  // Loads the bytes with Allegro and draws every sprite: what a show does with them.
+  void LoadAndDraw(const std::vector<uint8_t> &bytes) {
+    std::string path = Folder() + "/loaded.dat";
+    FILE *out = std::fopen(path.c_str(), "wb");
+    const uint8_t notPacked[4] = {'s', 'l', 'h', '.'};
+    std::fwrite(notPacked, 1, 4, out);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    set_color_conversion(COLORCONV_NONE);
+    DATAFILE *loaded = LoadCheckedDatafile(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    for (int depth : {8, 16}) {
+      BITMAP *target = create_bitmap_ex(depth, 64, 64);
+      for (DATAFILE *object = loaded; object->type != DAT_END; ++object) {
+        auto *sprite = static_cast<RLE_SPRITE *>(object->dat);
+        if (object->type == DAT_RLE_SPRITE && sprite->color_depth == depth) {
+          draw_rle_sprite(target, sprite, 3, -2);
+        }
+      }
+      destroy_bitmap(target);
+    }
+    unload_datafile(loaded);
+  }
+
+ private:
+  const std::string &Folder() {
+    if (folder_.empty()) folder_ = EnterTemporaryFolder();
+    return folder_;
+  }
+
+  std::string folder_;
+
+  void WriteSprite(PACKFILE *file, bool compress, int depth) {
+    BITMAP *picture = create_bitmap_ex(depth, 24, 10);
+    clear_to_color(picture, bitmap_mask_color(picture));
+    circlefill(picture, 12, 5, 6, depth == 8 ? 9 : makecol16(200, 40, 90));
+    putpixel(picture, 23, 9, depth == 8 ? 3 : makecol16(10, 250, 10));
+    RLE_SPRITE *sprite = get_rle_sprite(picture);
+    pack_mputl(DAT_RLE_SPRITE, file);
+    PACKFILE *chunk = pack_fopen_chunk(file, compress);
+    pack_mputw(depth, chunk);
+    pack_mputw(sprite->w, chunk);
+    pack_mputw(sprite->h, chunk);
+    pack_mputl(sprite->size, chunk);
+    if (depth == 8) {
+      pack_fwrite(sprite->dat, sprite->size, chunk);
+    } else {
+      auto *words = reinterpret_cast<const uint16_t *>(sprite->dat);
+      for (int i = 0; i < sprite->size / 2; ++i) pack_iputw(words[i], chunk);
+    }
+    pack_fclose_chunk(chunk);
+    destroy_rle_sprite(sprite);
+    destroy_bitmap(picture);
+  }
+};
+
+TEST_F(DatafileFromAllegro, ObjectsCompressedOneByOneAreCheckedOnceUnpacked) {
+  for (bool compress : {false, true}) {
+    std::vector<uint8_t> bytes = Write(compress);
+    ASSERT_TRUE(DatafileComplete(bytes.data(), bytes.size())) << compress;
+    LoadAndDraw(bytes);
+    // The first sprite's size fields: stored size at byte 12, unpacked size at 16.
+    int32_t unpacked =
+        int32_t(uint32_t(bytes[16]) << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]);
+    EXPECT_EQ(unpacked < 0, compress);
+    // A negative stored size is no mark of compression: it is damage.
+    std::vector<uint8_t> negativeStored = bytes;
+    negativeStored[12] = 0xff;
+    EXPECT_FALSE(DatafileComplete(negativeStored.data(), negativeStored.size())) << compress;
+  }
+}
+
+TEST_F(DatafileFromAllegro, EveryByteFlipInsideTheObjectsIsRefusedOrLoadsAndDrawsSafely) {
+  // The two sprites come first, after the magic and the count; flips there
+  // that the check lets through must still be safe to load and draw.
+  for (bool compress : {false, true}) {
+    std::vector<uint8_t> good = Write(compress);
+    size_t spritesEnd = 8;
+    for (int object = 0; object < 2; ++object) {
+      spritesEnd += 12 + (good[spritesEnd + 4] << 24 | good[spritesEnd + 5] << 16 |
+                          good[spritesEnd + 6] << 8 | good[spritesEnd + 7]);
+    }
+    int refused = 0;
+    for (size_t at = 8; at < spritesEnd; ++at) {
+      for (uint8_t flip : {0x01, 0x80, 0xff}) {
+        std::vector<uint8_t> bytes = good;
+        bytes[at] ^= flip;
+        if (!DatafileComplete(bytes.data(), bytes.size())) {
+          ++refused;
+          continue;
+        }
+        LoadAndDraw(bytes);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(refused, 0) << compress;
+  }
+}
+
+TEST(DatafileComplete, RleRunsMustFillEachRowAndEndIt) {
+  // One 8-bit RLE sprite of 4x2: rows "2 solid, skip 2" and "skip 4".
+  auto sprite = [](std::vector<uint8_t> runs) {
+    std::vector<uint8_t> bytes;
+    PutLong(bytes, DAT_MAGIC);
+    PutLong(bytes, 1);
+    PutLong(bytes, DAT_RLE_SPRITE);
+    PutLong(bytes, uint32_t(10 + runs.size()));
+    PutLong(bytes, uint32_t(10 + runs.size()));
+    PutWord(bytes, 8);
+    PutWord(bytes, 4);
+    PutWord(bytes, 2);
+    PutLong(bytes, uint32_t(runs.size()));
+    bytes.insert(bytes.end(), runs.begin(), runs.end());
+    return bytes;
+  };
+  const struct {
+    const char *what;
+    std::vector<uint8_t> runs;
+    bool accepted;
+  } cases[] = {
+      {"runs that fill each row", {2, 5, 6, 0xfe, 0, 0xfc, 0}, true},
+      {"a row one pixel short", {2, 5, 6, 0xff, 0, 0xfc, 0}, false},
+      {"a run past the width", {5, 5, 6, 7, 8, 9, 0, 0xfc, 0}, false},
+      {"a run past the data", {2, 5, 6, 0xfe, 0, 0x7f, 0}, false},
+      {"no end of the last row", {2, 5, 6, 0xfe, 0, 0xfc}, false},
+      {"one row too few", {2, 5, 6, 0xfe, 0}, false},
+  };
+  for (const auto &c : cases) {
+    std::vector<uint8_t> bytes = sprite(c.runs);
+    EXPECT_EQ(DatafileComplete(bytes.data(), bytes.size()), c.accepted) << c.what;
   }
 }
 
