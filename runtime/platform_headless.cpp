@@ -1,7 +1,9 @@
 // The headless backend: memory-bitmap screen, virtual 70 Hz clock, scripted keys, rendered music.
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "runtime.h"
 
 namespace {
+
+void TheHeadlessReportClose();
 
 class Headless : public Platform {
  public:
@@ -32,10 +36,10 @@ class Headless : public Platform {
     display = nullptr;
     screen = nullptr;
     if (card == GFX_TEXT) {
-      if (report) std::fprintf(report, "# text\n");
+      writeReport("# text\n");
       return;
     }
-    if (report) std::fprintf(report, "# mode %dx%dx%d\n", width, height, get_color_depth());
+    writeReport("# mode %dx%dx%d\n", width, height, get_color_depth());
     display = create_bitmap(width, height);
     clear_bitmap(display);
     screen = display;
@@ -68,7 +72,7 @@ class Headless : public Platform {
   void frameDrawn() override { advanceTo(now + frameCost); }
 
   void reportScene(const char *name) override {
-    if (report) std::fprintf(report, "# scene %s %04x\n", name, MusicPosition());
+    writeReport("# scene %s %04x\n", name, MusicPosition());
   }
 
   bool setKeyScript(const std::string &script, std::string *error) {
@@ -108,8 +112,8 @@ class Headless : public Platform {
       renderMusic();
       retrace_count = ++tick;
       if (report) {
-        std::fprintf(report, "%d %04x %016llx\n", tick, MusicPosition(),
-                     static_cast<unsigned long long>(hashScreen()));
+        writeReport("%d %04x %016llx\n", tick, MusicPosition(),
+                    static_cast<unsigned long long>(hashScreen()));
       }
       if (sink) sink(tick);
     }
@@ -142,9 +146,45 @@ class Headless : public Platform {
       }
     }
     if (const char *path = std::getenv("WAVLOR_REPORT"); path && *path) {
+      reportPath = path;
       report = std::fopen(path, "w");
-      if (!report) FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s", path);
+      if (!report) failReport();
+      // The last lines reach the file only as the process ends.
+      std::atexit([] { TheHeadlessReportClose(); });
     }
+  }
+
+ public:
+  // A report that loses lines is worse than none: a failed write or close ends the run.
+  void writeReport(const char *format, ...) __attribute__((format(printf, 2, 3))) {
+    if (!report) return;
+    va_list arguments;
+    va_start(arguments, format);
+    int written = std::vfprintf(report, format, arguments);
+    va_end(arguments);
+    if (written < 0 || std::ferror(report)) failReport();
+  }
+
+  void closeReport() {
+    if (!report) return;
+    FILE *file = report;
+    report = nullptr;
+    bool failed = std::ferror(file) != 0;
+    failed = std::fclose(file) != 0 || failed;
+    if (failed) {
+      std::printf("%s: cannot write WAVLOR_REPORT file %s: %s\n", ProgramName(),
+                  reportPath.c_str(), std::strerror(errno));
+      std::fflush(stdout);
+      std::_Exit(kExitBadEnvironment);
+    }
+  }
+
+ private:
+  [[noreturn]] void failReport() {
+    int error = errno;
+    report = nullptr;  // FailStartUp's exit must not write to it again
+    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s",
+                reportPath.c_str(), std::strerror(error));
   }
 
   struct Interval {
@@ -161,11 +201,16 @@ class Headless : public Platform {
   std::vector<Interval> intervals;
   std::function<void(int)> sink;
   FILE *report = nullptr;
+  std::string reportPath;
 };
 
 Headless &TheHeadless() {
   static Headless headless;
   return headless;
+}
+
+void TheHeadlessReportClose() {
+  TheHeadless().closeReport();
 }
 
 }  // namespace

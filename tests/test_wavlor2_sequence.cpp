@@ -8,7 +8,7 @@
 namespace {
 
 TEST_F(Wavlor2Scenes, SceneTablesLeavePalette41AndTheGlowItsCentreAndRim) {
-  EXPECT_EQ(std::memcmp(scenePalette, DataPalette(41), sizeof(PALETTE)), 0);
+  EXPECT_EQ(std::memcmp(paletteAfterStartUp, DataPalette(41), sizeof(PALETTE)), 0);
   EXPECT_EQ(glowBitmap->w, 640);
   EXPECT_EQ(glowBitmap->h, 400);
   EXPECT_EQ(glowBitmap->line[200][320], 255);

@@ -2,6 +2,10 @@
 // program, and a fixture that sets one of the presentations with both work bitmaps.
 #include "wavlor2_fixture.h"
 
+#include <cstring>
+
+PALETTE paletteAfterStartUp;
+
 namespace {
 
 class Wavlor2Environment : public ::testing::Environment {
@@ -9,6 +13,7 @@ class Wavlor2Environment : public ::testing::Environment {
   void SetUp() override {
     StartShow(Program::wavlor2, "wavlor2.dat", "wavlor2.xm");
     InitDemo();
+    std::memcpy(paletteAfterStartUp, scenePalette, sizeof(PALETTE));
   }
 };
 

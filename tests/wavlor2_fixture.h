@@ -16,6 +16,9 @@ class Wavlor2Scenes : public ShowTest {
   void UseClosingMode();
 };
 
+// scenePalette as the start-up left it, before any scene changed it.
+extern PALETTE paletteAfterStartUp;
+
 // The 5-6-5 channels of a 16-bit pixel.
 struct Rgb565 {
   int r, g, b;

@@ -60,17 +60,28 @@ void RotatePointCloud(PointCloud *cloud) {
   }
 }
 
+// Points that are not drawn (at or behind the viewer's glow limit) are not
+// projected either: Allegro's projection overflows as z nears 0.
+bool InFrontOfViewer(const CloudPoint &point) {
+  return fixtoi(point.z) > 5;
+}
+
 void ProjectPointCloud(PointCloud *cloud) {
   for (int i = 0; i < cloud->count; ++i) {
     const CloudPoint &in = cloud->rotated[i];
-    persp_project(in.x, in.y, in.z, &cloud->projected[i].x, &cloud->projected[i].y);
+    CloudPoint &out = cloud->projected[i];
+    if (InFrontOfViewer(in)) {
+      persp_project(in.x, in.y, in.z, &out.x, &out.y);
+    } else {
+      out.x = out.y = 0;
+    }
   }
 }
 
 void DrawPointCloudGlow(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addTable) {
   assert(bitmap_color_depth(bitmap) == 8 && bitmap->w >= 320 && bitmap->h >= 200);
   for (int i = 0; i < cloud->count; ++i) {
-    if (fixtoi(cloud->rotated[i].z) <= 5) continue;
+    if (!InFrontOfViewer(cloud->rotated[i])) continue;
     int px = fixtoi(cloud->projected[i].x), py = fixtoi(cloud->projected[i].y);
     for (const Spot &spot : kSpots) {
       int x = px + spot.dx, y = py + spot.dy;
