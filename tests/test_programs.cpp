@@ -239,6 +239,40 @@ TEST(Programs, TwoHeadlessRunsShowTheSameFramesAtTheSamePositions) {
   EXPECT_TRUE(reports[0] == reports[1]);
 }
 
+TEST(Programs, Wavlor2PlaysEverySceneInOrderThenItsClosingScrollerTheSameEachRun) {
+  fs::path folder = ShowFolder();
+  std::map<std::string, std::string> environment = kHeadless;
+  std::vector<std::string> texts;
+  Report report;
+  for (const char *name : {"first.txt", "second.txt"}) {
+    environment["WAVLOR_REPORT"] = (folder / name).string();
+    ProgramRun run = RunShow(folder, "wavlor2", {}, environment);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(EndsWith(run.output, "  Find the code where you found this program.\n"))
+        << run.output;
+    std::ifstream in(folder / name);
+    std::string text;
+    std::getline(in, text, '\0');
+    texts.push_back(text);
+    report = ReadReport(folder / name);
+  }
+  EXPECT_TRUE(texts[0] == texts[1]);
+  // The finale follows the wobble's frame-timed ending, a few rows into order 31.
+  ASSERT_EQ(report.events.size(), 13u);
+  int finaleStart =
+      std::stoi(report.events[9].substr(report.events[9].rfind(' ') + 1), nullptr, 16);
+  EXPECT_GT(finaleStart, 0x1eff);
+  EXPECT_LT(finaleStart, 0x1f20);
+  report.events[9] = "scene PartFinale (after the tiles)";
+  EXPECT_EQ(report.events,
+            (std::vector<std::string>{"mode 320x200x16", "scene PartLights 0000",
+                                      "scene PartSparks 0400", "scene PartTunnelFlight 0710",
+                                      "scene PartBumpBlobs 0b00", "scene PartDotCloud 0e00",
+                                      "scene PartObjectGrid 1100", "scene PartPanels 1400",
+                                      "scene PartWobble 1a00", "scene PartFinale (after the tiles)",
+                                      "mode 640x480x8", "scene PartEndScroll 2301", "text"}));
+}
+
 TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {
   fs::path here = ScratchFolder();
   fs::path elsewhere = here / "elsewhere";
@@ -278,7 +312,16 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
       {{{"WAVLOR_HEADLESS", "0"}, {"DISPLAY", ""}}, 3, "wavlor2: no display available"},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", "0"}}, 4, "wavlor2: bad WAVLOR_FPS \"0\""},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", "70x"}}, 4, "wavlor2: bad WAVLOR_FPS \"70x\""},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", "-4294967295"}},
+       4,
+       "wavlor2: bad WAVLOR_FPS \"-4294967295\""},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_KEYS", "ESC:soon"}}, 4, "wavlor2: bad WAVLOR_KEYS"},
+      // A report that cannot take its lines ends the run rather than lose them.
+      {{{"WAVLOR_HEADLESS", "1"},
+        {"WAVLOR_KEYS", "F1:tick=0- ESC:tick=0-"},
+        {"WAVLOR_REPORT", "/dev/full"}},
+       4,
+       "wavlor2: cannot write WAVLOR_REPORT file /dev/full: No space left on device"},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_REPORT", "/nonexistent/folder/report"}},
        4,
        "wavlor2: cannot write WAVLOR_REPORT file"},
