@@ -48,7 +48,7 @@ const Shot kWavlorShots[] = {
     {"city", 0x1600},          {"city", 0x1621},         {"eye", 0x1702},
     {"eye", 0x1706},           {"eye", 0x1808},          {"eye", 0x1818},
     {"eye", 0x1828},           {"eye", 0x1838},          {"end picture", 0x1920},
-    {"end picture", 0x1a30},   {"final", 0x1b20},        {"final", 0x1c20},
+    {"end picture", 0x1a06},   {"final", 0x1b20},        {"final", 0x1c20},
     {"final", 0x1e10},         {"final", 0x1e29},        {"final", 0x1f01},
 };
 
