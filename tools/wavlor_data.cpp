@@ -7,7 +7,7 @@
 //   the tunnel reaches: its offset image adds 128, so the tunnel is the cold scene between warm
 //   ones. Pictures drawn under translucent objects stay within 0..127.
 // - Palette 45 (vertex plasma): the texture and the floor are moved into 128..255, an acid-green
-//   ramp; 0..127 holds the same ramp darker, for the object's inside.
+//   ramp; 0..127 is a sea-green ramp, which the corner mark saturates to.
 // - Palette 44 (credits): 0..127 deep teal for the background and the turning arrows' depth
 //   shades, 128..255 warm cream for the credits drawn over it.
 // - Palette 43 (eye): 0..127 blood red, under the translucent objects; 128..255 violet, which
@@ -547,9 +547,10 @@ constexpr ColourStop kIce[] = {
     {0, 0x000000}, {0.25, 0x061a4a}, {0.55, 0x1470b0}, {0.8, 0x50e0f0}, {1, 0xf0ffff}};
 constexpr ColourStop kAcid[] = {
     {0, 0x000000}, {0.3, 0x0a3010}, {0.6, 0x30a020}, {0.85, 0xc0f040}, {1, 0xffffd0}};
-constexpr ColourStop kAcidDark[] = {{0, 0x000000}, {0.5, 0x081c10}, {1, 0x305020}};
+constexpr ColourStop kAcidDark[] = {
+    {0, 0x000000}, {0.4, 0x06283a}, {0.75, 0x2a8a8a}, {1, 0xe0fff8}};
 constexpr ColourStop kTeal[] = {{0, 0x000000}, {0.35, 0x032a30}, {0.7, 0x107a78}, {1, 0xc0fff0}};
-constexpr ColourStop kCream[] = {{0, 0x301808}, {0.5, 0xc08040}, {1, 0xfff8e8}};
+constexpr ColourStop kCream[] = {{0, 0x000000}, {0.55, 0xb07038}, {1, 0xfff8e8}};
 constexpr ColourStop kBlood[] = {
     {0, 0x000000}, {0.3, 0x3a0006}, {0.65, 0xa01418}, {0.88, 0xf07050}, {1, 0xffe8d8}};
 constexpr ColourStop kViolet[] = {{0, 0x000000}, {0.5, 0x5020a0}, {1, 0xf0d0ff}};
