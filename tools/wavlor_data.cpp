@@ -340,11 +340,11 @@ BitmapPtr DissolveMap() {
 // ---- Pulse cube, city, eye and final backgrounds ----------------------------------------
 
 // Large background: an ember nebula, domain-warped noise at several scales with bright
-// filaments; it is also its own deformation map. Values 2..118 keep translucent objects
+// filaments; it is also its own deformation map. Values 2..96 leave translucent objects
 // adding visibly over it.
 BitmapPtr LargePicture() {
   BitmapPtr picture = Canvas(880, 384);
-  FillField(picture.get(), 2, 118, [](int x, int y) {
+  FillField(picture.get(), 2, 96, [](int x, int y) {
     double u = x / 110.0, v = y / 96.0;
     double wx = TileFbm(u, v, 8, 4, 0.5, 0xb161u),
            wy = TileFbm(u + 3.1, v + 7.7, 8, 4, 0.5, 0xb162u);
