@@ -11,7 +11,8 @@ case "$what" in
   *) echo "usage: scripts/setup.sh [shows|all]" >&2; exit 2 ;;
 esac
 
-show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev)
+show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev
+               fonts-league-spartan fonts-dejavu-core)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang)
 
 sudo_cmd=()

@@ -1,4 +1,4 @@
-// Checks the generated placeholder assets: datafile layout, named meshes, modules, determinism.
+// Checks the generated assets: datafile layout, named meshes, modules, determinism.
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -304,6 +304,115 @@ TEST(Datafiles, LightSpritesAreBlackAtTheBorderAndBrightInTheMiddle) {
       EXPECT_EQ(getpixel(light, light->w - 1, k), 0);
     }
     EXPECT_NE(getpixel(light, light->w / 2, light->h / 2), 0);
+  }
+}
+
+// ---- wavlor's art, where the effects that read it constrain it ----
+
+BITMAP *WavlorBitmap(int index) {
+  DATAFILE *datafile = Datafile("wavlor.dat");
+  return datafile && datafile[index].type == DAT_BITMAP ? static_cast<BITMAP *>(datafile[index].dat)
+                                                        : nullptr;
+}
+
+// The tunnel's angle lookup reads every other texture row (and, in the swapped tables, every
+// other column), stepping by one as the tunnel turns: a 1-texel line shows on every other
+// frame only, a 35 Hz strobe. So rows and columns come in identical pairs, and the texture's
+// wrap seams are no sharper than its inside.
+TEST(WavlorArt, TunnelTextureHasNoDetailFinerThanTwoTexelsAndTiles) {
+  BITMAP *texture = WavlorBitmap(20);
+  ASSERT_NE(texture, nullptr);
+  int rowPairsDiffering = 0, columnPairsDiffering = 0;
+  double inside = 0, seam = 0;
+  for (int a = 0; a < 256; a++) {
+    for (int b = 0; b < 256; b += 2) {
+      rowPairsDiffering += texture->line[b][a] != texture->line[b + 1][a];
+      columnPairsDiffering += texture->line[a][b] != texture->line[a][b + 1];
+    }
+    for (int b = 1; b < 255; b += 2) {
+      inside += std::abs(texture->line[b][a] - texture->line[b + 1][a]) +
+                std::abs(texture->line[a][b] - texture->line[a][b + 1]);
+    }
+    seam += std::abs(texture->line[255][a] - texture->line[0][a]) +
+            std::abs(texture->line[a][255] - texture->line[a][0]);
+  }
+  EXPECT_EQ(rowPairsDiffering, 0);
+  EXPECT_EQ(columnPairsDiffering, 0);
+  inside /= 127;  // per block boundary, like the one seam
+  EXPECT_LE(seam, 2 * inside + 256) << "the wrap shows as a seam";
+}
+
+// Colour maps add within 0..127 (and 0..255) and multiply by a light level: each half of every
+// palette has to be a ramp from dark to bright, or the effects turn into noise and hard edges.
+TEST(WavlorArt, EveryPaletteHalfIsARampFromBlackUpwards) {
+  DATAFILE *datafile = Datafile("wavlor.dat");
+  ASSERT_NE(datafile, nullptr);
+  for (int index = 42; index <= 46; index++) {
+    SCOPED_TRACE(index);
+    auto *palette = static_cast<const RGB *>(datafile[index].dat);
+    auto light = [&](int i) { return 3 * palette[i].r + 6 * palette[i].g + palette[i].b; };
+    for (int first : {0, 128}) {
+      EXPECT_LE(light(first), 60) << "half from " << first << " starts bright";
+      EXPECT_GE(light(first + 127), 400) << "half from " << first << " ends dark";
+      // Channels moving against each other may round one step down, invisibly.
+      for (int i = first + 1; i < first + 128; i++) EXPECT_GE(light(i), light(i - 1) - 2) << i;
+    }
+  }
+}
+
+struct ValueRange {
+  int index, low, high;
+  const char *why;
+};
+
+TEST(WavlorArt, PicturesStayInTheRangesTheirEffectsAssume) {
+  const ValueRange ranges[] = {
+      {3, 0, 127, "background under translucent objects, added within 0..127"},
+      {19, 0, 127, "title background under translucent titles"},
+      {36, 0, 127, "plasma picture multiplied by the light layer"},
+      // The offset image adds 128 less a fog of at most 32; the texture starts at 40, so
+      // no texel wraps into the other ramp.
+      {0, 96, 128, "tunnel offset"},
+      {20, 40, 127, "tunnel texture"},
+      // Moved up by 128 in the scene: 0 would become colour 128, 128 the transparent 0.
+      {17, 1, 127, "vertex-plasma texture"},
+      {38, 1, 255, "dissolve map (texels at 0 never return)"},
+  };
+  for (const ValueRange &range : ranges) {
+    SCOPED_TRACE(range.why);
+    BITMAP *bitmap = WavlorBitmap(range.index);
+    ASSERT_NE(bitmap, nullptr) << range.index;
+    int low = 255, high = 0;
+    for (int y = 0; y < bitmap->h; y++) {
+      for (int x = 0; x < bitmap->w; x++) {
+        low = std::min<int>(low, bitmap->line[y][x]);
+        high = std::max<int>(high, bitmap->line[y][x]);
+      }
+    }
+    EXPECT_GE(low, range.low);
+    EXPECT_LE(high, range.high);
+    EXPECT_GT(high - low, (range.high - range.low) / 4) << "hardly any range used";
+  }
+}
+
+// Dissolves reveal a shape: neighbouring map values are close (a gradient, dithered), not
+// salt noise, and the map spans most of the levels so the reveal takes its whole time.
+TEST(WavlorArt, ThresholdMapsAreGradients) {
+  for (int index : {37, 38}) {
+    SCOPED_TRACE(index);
+    BITMAP *map = WavlorBitmap(index);
+    ASSERT_NE(map, nullptr);
+    double step = 0;
+    int low = 255, high = 0;
+    for (int y = 0; y < map->h; y++) {
+      for (int x = 0; x + 1 < map->w; x++) {
+        step += std::abs(map->line[y][x + 1] - map->line[y][x]);
+        low = std::min<int>(low, map->line[y][x]);
+        high = std::max<int>(high, map->line[y][x]);
+      }
+    }
+    EXPECT_LT(step / (map->h * (map->w - 1)), 6.0);
+    EXPECT_GT(high - low, 160);
   }
 }
 

@@ -261,6 +261,15 @@ TEST_F(WavlorScenes, EndPictureWithEscapeShowsWaitsOneFrameAndDissolvesOnce) {
 }
 
 TEST_F(WavlorScenes, EndPictureIsBlack266TicksIntoItsDissolve) {
+  // Stand-ins: a white picture whose map values are all 0, so the last pixels go at level -10
+  // and none turns black earlier because the art is dark there.
+  // They stay for the process: the fixture puts the originals back after the test.
+  static BITMAP *white = create_bitmap_ex(8, 358, 363);
+  static BITMAP *lowest = create_bitmap_ex(8, 358, 363);
+  clear_to_color(white, 255);
+  clear_bitmap(lowest);
+  ReplaceObject(5, white);
+  ReplaceObject(37, lowest);
   UseMode(640, 480);
   PlayFrom(0x19f0);
   int dissolveStart = -1, black = -1;

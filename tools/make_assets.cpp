@@ -1,4 +1,4 @@
-// make_assets OUTPUT_DIR: writes the placeholder datafiles, modules and meshes of both programs.
+// make_assets OUTPUT_DIR: writes the datafiles, modules and meshes of both programs.
 #include <allegro.h>
 
 #include <cerrno>
@@ -37,19 +37,8 @@ int main(int argc, char **argv) {
   _rgb_b_shift_16 = 0;
 
   const std::string dir = std::string(argv[1]) + "/";
-  struct MeshFile {
-    const char *file, *name;
-    Mesh (*make)();
-  };
-  const MeshFile meshFiles[] = {{"world.asc", "world", WorldMesh},
-                                {"cube.asc", "cube", CubeMesh},
-                                {"patate.asc", "patate", PatateMesh},
-                                {"bizar.asc", "bizar", BizarMesh},
-                                {"bizar2.asc", "bizar2", Bizar2Mesh}};
   bool ok = true;
-  for (const MeshFile &mesh : meshFiles) {
-    ok &= WriteText(dir + mesh.file, FormatAsc(mesh.make(), "Named object:", mesh.name));
-  }
+  for (const WavlorMeshFile &mesh : WavlorMeshFiles()) ok &= WriteText(dir + mesh.file, mesh.text);
   ok &= WriteXm(dir + "wavlor.xm", ComposeWavlorSong());
   ok &= WriteXm(dir + "wavlor2.xm", ComposeWavlor2Song());
   ok &= WriteDatafile(dir + "wavlor.dat", BuildWavlorDatafile());

@@ -1,4 +1,4 @@
-// Triangle meshes for the placeholder objects, their builders and their 3D Studio ASCII text.
+// Triangle meshes for the shows' objects, their builders and their 3D Studio ASCII text.
 #pragma once
 
 #include <functional>
@@ -35,5 +35,15 @@ Mesh MakeRadialSurface(int rings, int segments, const std::function<int(int, int
 Mesh MakeTorus(int ringRadius, int segments, int sides, int twist,
                const std::function<int(int)> &tube);
 
-// ASC export text of one named triangle mesh; `header` is "Named object:" or "Named Object:".
+// 3D Studio ASCII export text. `header` is "Named object:" or "Named Object:", as the reading
+// program spells it. An export opens with the ambient light line, then lists the scene's
+// objects: cameras and lights as the modeller wrote them, meshes with their vertex and face
+// lists, each face followed by its material and smoothing group.
+std::string AscHeaderText();
+std::string AscCamera(const std::string &header, const std::string &name, MeshVertex position,
+                      MeshVertex target);
+std::string AscLight(const std::string &header, const std::string &name, MeshVertex position);
+std::string FormatAscMesh(const Mesh &mesh, const std::string &header, const std::string &name,
+                          const std::string &material);
+// A whole export holding one mesh.
 std::string FormatAsc(const Mesh &mesh, const std::string &header, const std::string &name);

@@ -1,5 +1,8 @@
-// The ten placeholder objects: five mesh files of wavlor and five datafile meshes of wavlor2.
+// The ten meshes: five mesh files of wavlor and five datafile meshes of wavlor2.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "mesh.h"
 
@@ -16,3 +19,10 @@ Mesh CityMesh();
 Mesh SalleMesh();
 Mesh BrastelMesh();
 Mesh AutreMesh();
+
+// wavlor's five mesh files as the build writes them.
+struct WavlorMeshFile {
+  const char *file;
+  std::string text;
+};
+std::vector<WavlorMeshFile> WavlorMeshFiles();

@@ -1,0 +1,410 @@
+// contact_sheet: plays a show headless and writes PNG sheets of its frames and of its datafile.
+//
+//   contact_sheet_wavlor ASSET_DIR OUTPUT_DIR     (likewise contact_sheet_wavlor2)
+//
+// Each build of this file links one show (SHOW_PROGRAM names it) and
+// writes OUTPUT_DIR/PROGRAM-frames.png, a grid of frames at each scene's start, middle and cue
+// positions labelled with scene and position, and OUTPUT_DIR/PROGRAM-pictures.png, every
+// datafile object drawn in the palette its scene shows it in (meshes as wire frames).
+#include <allegro.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effects.h"
+#include "headless.h"
+#include "runtime.h"
+#include "z3d.h"
+
+void InitDemo();
+void Demo();
+
+namespace {
+
+struct Shot {
+  const char *scene;
+  int position;
+};
+
+// Start, middle and cue positions of wavlor's scenes (rows run 0 to 0x3f).
+const Shot kWavlorShots[] = {
+    {"credits", 0x100},        {"credits", 0x220},       {"credits", 0x310},
+    {"title", 0x430},          {"title", 0x510},         {"title", 0x530},
+    {"title", 0x620},          {"title", 0x720},         {"particles", 0x820},
+    {"particles", 0x906},      {"particles", 0x920},     {"particles", 0xa20},
+    {"tunnel", 0xb20},         {"tunnel", 0xc08},        {"tunnel", 0xc18},
+    {"tunnel", 0xd20},         {"vertex plasma", 0xe20}, {"vertex plasma", 0xf20},
+    {"vertex plasma", 0x1020}, {"pulse cube", 0x1120},   {"pulse cube", 0x1220},
+    {"pulse cube", 0x1320},    {"pulse cube", 0x1420},   {"city", 0x1520},
+    {"city", 0x1600},          {"city", 0x1621},         {"eye", 0x1702},
+    {"eye", 0x1706},           {"eye", 0x1808},          {"eye", 0x1818},
+    {"eye", 0x1828},           {"eye", 0x1838},          {"end picture", 0x1920},
+    {"end picture", 0x1a06},   {"final", 0x1b20},        {"final", 0x1c20},
+    {"final", 0x1e10},         {"final", 0x1e29},        {"final", 0x1f01},
+};
+
+// Start, middle and cue positions of wavlor2's scenes, by order.
+const Shot kWavlor2Shots[] = {
+    {"lights", 0x020},     {"lights", 0x200},        {"sparks", 0x420},
+    {"sparks", 0x600},     {"tunnel flight", 0x820}, {"tunnel flight", 0xa00},
+    {"bump blobs", 0xc20}, {"bump blobs", 0xe00},    {"dot cloud", 0x1020},
+    {"dot cloud", 0x1200}, {"object grid", 0x1420},  {"object grid", 0x1600},
+    {"panels", 0x1820},    {"panels", 0x1a00},       {"wobble", 0x1c20},
+    {"wobble", 0x1e00},    {"finale", 0x2020},       {"finale", 0x2200},
+};
+
+// Which palette shows each 8-bit object, by index; -1 draws the values as grey levels.
+int WavlorPaletteOf(int index) {
+  switch (index) {
+    case 1:
+    case 2:
+    case 8:
+    case 12:
+    case 15:
+    case 16:
+    case 22:
+    case 40:
+      return 44;
+    case 5:
+      return 42;
+    case 6:
+    case 7:
+    case 11:
+    case 13:
+    case 14:
+      return 43;
+    case 17:
+      return 45;
+    case 37:
+    case 38:
+      return -1;
+    default:
+      return 46;
+  }
+}
+
+int Wavlor2PaletteOf(int index) {
+  switch (index) {
+    case 6:
+    case 29:
+    case 30:
+      return 37;
+    case 9:
+      return 39;
+    case 22:
+    case 26:
+      return 41;
+    case 25:
+      return 43;
+    case 31:
+      return 38;
+    case 34:
+    case 35:
+      return 42;
+    default:
+      return -1;
+  }
+}
+
+struct Image {
+  cairo_surface_t *surface;
+  int width, height;
+};
+
+uint32_t FromPalette(const RGB *palette, int index) {
+  const RGB &c = palette[index & 255];
+  return 0xff000000u | uint32_t(c.r * 255 / 63) << 16 | uint32_t(c.g * 255 / 63) << 8 |
+         uint32_t(c.b * 255 / 63);
+}
+
+// 16-bit pixels are 5-6-5 with red on top, as the datafile stores them; see-through pixels
+// (magenta, or 0 in 8-bit sprites) become a dark check so they read as empty.
+Image ToImage(BITMAP *bitmap, const RGB *palette, bool maskShows) {
+  int w = bitmap->w, h = bitmap->h;
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(surface);
+  unsigned char *bytes = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  int depth = bitmap_color_depth(bitmap);
+  for (int y = 0; y < h; y++) {
+    auto *row = reinterpret_cast<uint32_t *>(bytes + y * stride);
+    for (int x = 0; x < w; x++) {
+      uint32_t check = ((x / 8 + y / 8) & 1) ? 0xff202428u : 0xff181a1eu;
+      if (depth == 8) {
+        int v = bitmap->line[y][x];
+        if (maskShows && v == 0)
+          row[x] = check;
+        else if (palette)
+          row[x] = FromPalette(palette, v);
+        else
+          row[x] = 0xff000000u | uint32_t(v) * 0x010101u;
+      } else {
+        int p = reinterpret_cast<uint16_t *>(bitmap->line[y])[x];
+        if (maskShows && p == 0xf81f) {
+          row[x] = check;
+          continue;
+        }
+        int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+        row[x] = 0xff000000u | uint32_t(r * 255 / 31) << 16 | uint32_t(g * 255 / 63) << 8 |
+                 uint32_t(b * 255 / 31);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return {surface, w, h};
+}
+
+// A grid of labelled cells; each picture is scaled down to fit its cell, never up.
+class Sheet {
+ public:
+  Sheet(const std::string &title, int columns, int cellW, int cellH)
+      : title_(title), columns_(columns), cellW_(cellW), cellH_(cellH) {}
+
+  void Add(Image image, const std::string &label) { cells_.push_back({image, label}); }
+
+  bool Write(const std::string &path) {
+    const int pad = 8, labelH = 16, titleH = 28;
+    int rows = (int(cells_.size()) + columns_ - 1) / columns_;
+    int width = pad + columns_ * (cellW_ + pad);
+    int height = titleH + pad + rows * (cellH_ + labelH + pad);
+    cairo_surface_t *target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t *cr = cairo_create(target);
+    cairo_set_source_rgb(cr, 0.09, 0.09, 0.1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 16);
+    cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+    cairo_move_to(cr, pad, 20);
+    cairo_show_text(cr, title_.c_str());
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 11);
+    for (size_t i = 0; i < cells_.size(); i++) {
+      const Cell &cell = cells_[i];
+      int x = pad + int(i % columns_) * (cellW_ + pad);
+      int y = titleH + pad + int(i / columns_) * (cellH_ + labelH + pad);
+      double scale =
+          std::min({1.0, double(cellW_) / cell.image.width, double(cellH_) / cell.image.height});
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      cairo_scale(cr, scale, scale);
+      cairo_set_source_surface(cr, cell.image.surface, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
+      cairo_move_to(cr, x, y + cellH_ + 12);
+      cairo_show_text(cr, cell.label.c_str());
+      cairo_surface_destroy(cell.image.surface);
+    }
+    cells_.clear();
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(target, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(target);
+    return ok;
+  }
+
+ private:
+  struct Cell {
+    Image image;
+    std::string label;
+  };
+  std::string title_;
+  int columns_, cellW_, cellH_;
+  std::vector<Cell> cells_;
+};
+
+// A mesh object as a wire frame, seen from above and to one side.
+Image Wireframe(const char *path, Z3DVariant variant) {
+  Z3DSelectVariant(variant);
+  Z3DObject object;
+  Z3DInitObject(&object);
+  Z3DLoadObjectASC(path, &object);
+  const int size = 200;
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.05, 0.06, 0.08);
+  cairo_paint(cr);
+  double radius = 1;
+  std::vector<std::array<double, 2>> points;
+  const double yaw = 0.6, pitch = 0.5;
+  for (int i = 0; i < object.vertexCount; i++) {
+    double x = fixtof(object.vertices[i].x), y = fixtof(object.vertices[i].y),
+           z = fixtof(object.vertices[i].z);
+    radius = std::max(radius, std::sqrt(x * x + y * y + z * z));
+    double rx = x * std::cos(yaw) + z * std::sin(yaw), rz = -x * std::sin(yaw) + z * std::cos(yaw);
+    double ry = y * std::cos(pitch) + rz * std::sin(pitch);
+    points.push_back({rx, ry});
+  }
+  double scale = size * 0.46 / radius;
+  cairo_set_line_width(cr, 0.6);
+  cairo_set_source_rgb(cr, 0.5, 0.85, 1.0);
+  for (int i = 0; i < object.faceCount; i++) {
+    const Z3DFace &f = object.faces[i];
+    int v[3] = {f.va, f.vb, f.vc};
+    for (int k = 0; k < 3; k++) {
+      const auto &p = points[v[k]];
+      double px = size / 2 + p[0] * scale, py = size / 2 + p[1] * scale;
+      k ? cairo_line_to(cr, px, py) : cairo_move_to(cr, px, py);
+    }
+    cairo_close_path(cr);
+  }
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  Z3DDeleteObject(&object);
+  return {surface, size, size};
+}
+
+Image PaletteSwatch(const RGB *palette) {
+  BITMAP *swatch = create_bitmap_ex(8, 128, 128);
+  for (int y = 0; y < 128; y++) {
+    for (int x = 0; x < 128; x++) swatch->line[y][x] = (y / 8) * 16 + x / 8;
+  }
+  Image image = ToImage(swatch, palette, false);
+  destroy_bitmap(swatch);
+  return image;
+}
+
+bool WritePictures(bool first, const std::string &assetDir, const std::string &path) {
+  const char *file = first ? "wavlor.dat" : "wavlor2.dat";
+  int conversion = get_color_conversion();
+  set_color_conversion(COLORCONV_NONE);
+  DATAFILE *datafile = load_datafile((assetDir + "/" + file).c_str());
+  set_color_conversion(conversion);
+  if (!datafile) return false;
+  Sheet sheet(std::string(file) + ": every object, in the palette its scene shows it in", 6, 220,
+              200);
+  for (int i = 0; datafile[i].type != DAT_END; i++) {
+    const DATAFILE &object = datafile[i];
+    std::string label = std::to_string(i) + " " + get_datafile_property(&object, DAT_NAME);
+    int paletteIndex = first ? WavlorPaletteOf(i) : Wavlor2PaletteOf(i);
+    const RGB *palette =
+        paletteIndex >= 0 ? static_cast<const RGB *>(datafile[paletteIndex].dat) : nullptr;
+    if (object.type == DAT_BITMAP) {
+      auto *bitmap = static_cast<BITMAP *>(object.dat);
+      // The vertex-plasma scene moves its texture into the palette's upper half first.
+      if (first && i == 17) {
+        BITMAP *shown = create_bitmap_ex(8, bitmap->w, bitmap->h);
+        for (int y = 0; y < bitmap->h; y++) {
+          for (int x = 0; x < bitmap->w; x++) shown->line[y][x] = (bitmap->line[y][x] + 128) & 255;
+        }
+        sheet.Add(ToImage(shown, palette, false), label);
+        destroy_bitmap(shown);
+      } else {
+        sheet.Add(ToImage(bitmap, palette, false),
+                  label + " " + std::to_string(bitmap->w) + "x" + std::to_string(bitmap->h));
+      }
+    } else if (object.type == DAT_RLE_SPRITE) {
+      auto *sprite = static_cast<RLE_SPRITE *>(object.dat);
+      BITMAP *canvas = create_bitmap_ex(sprite->color_depth, sprite->w, sprite->h);
+      clear_to_color(canvas, bitmap_mask_color(canvas));
+      draw_rle_sprite(canvas, sprite, 0, 0);
+      sheet.Add(ToImage(canvas, palette, true), label);
+      destroy_bitmap(canvas);
+    } else if (object.type == DAT_PALETTE) {
+      sheet.Add(PaletteSwatch(static_cast<const RGB *>(object.dat)), label);
+    } else if (!first && i <= 4) {
+      std::string mesh = assetDir + "/" + file + "#" + get_datafile_property(&object, DAT_NAME);
+      sheet.Add(Wireframe(mesh.c_str(), Z3DVariant::wavlor2), label);
+    }
+  }
+  if (first) {
+    for (const char *mesh : {"world.asc", "cube.asc", "patate.asc", "bizar.asc", "bizar2.asc"}) {
+      sheet.Add(Wireframe((assetDir + "/" + mesh).c_str(), Z3DVariant::wavlor), mesh);
+    }
+  }
+  unload_datafile(datafile);
+  return sheet.Write(path);
+}
+
+// The frames: the show plays headless from its start; the frame sink keeps the screen at the
+// first retrace tick on or past each chosen position, and writes the sheet after the last.
+struct FrameGrab {
+  std::vector<Shot> shots;
+  size_t next = 0;
+  Sheet sheet{"", 6, 320, 200};
+  std::string path;
+};
+FrameGrab grab;
+
+void OnTick(int) {
+  if (grab.next >= grab.shots.size()) return;
+  int position = MusicPosition();
+  const Shot &shot = grab.shots[grab.next];
+  if (position < shot.position) return;
+  PALETTE palette;
+  get_palette(palette);
+  char label[64];
+  std::snprintf(label, sizeof label, "%s  0x%04x", shot.scene, position);
+  grab.sheet.Add(ToImage(screen, palette, false), label);
+  // A scene that ends early (or a skipped one) can pass several positions at once.
+  while (grab.next < grab.shots.size() && grab.shots[grab.next].position <= position) grab.next++;
+  if (grab.next == grab.shots.size()) {
+    bool ok = grab.sheet.Write(grab.path);
+    std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", grab.path.c_str());
+    std::fflush(stdout);
+    std::_Exit(ok ? 0 : 1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::string program = SHOW_PROGRAM;
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: contact_sheet_%s ASSET_DIR OUTPUT_DIR\n", SHOW_PROGRAM);
+    return 2;
+  }
+  const bool first = program == "wavlor";
+  const std::string assetDir = argv[1], outDir = argv[2];
+  const std::string picturesPath = outDir + "/" + program + "-pictures.png";
+  grab.path = outDir + "/" + program + "-frames.png";
+  if (first) {
+    grab.shots.assign(std::begin(kWavlorShots), std::end(kWavlorShots));
+  } else {
+    grab.shots.assign(std::begin(kWavlor2Shots), std::end(kWavlor2Shots));
+  }
+
+  setenv("WAVLOR_HEADLESS", "1", 1);
+  unsetenv("WAVLOR_KEYS");
+  unsetenv("WAVLOR_FPS");
+  unsetenv("WAVLOR_REPORT");
+  if (chdir(assetDir.c_str()) != 0) {
+    std::fprintf(stderr, "contact_sheet: no folder %s\n", assetDir.c_str());
+    return 1;
+  }
+  SelectProgram(first ? Program::wavlor : Program::wavlor2);
+  Z3DSelectVariant(first ? Z3DVariant::wavlor : Z3DVariant::wavlor2);
+  EffectsSelectVariant(first ? EffectsVariant::wavlor : EffectsVariant::wavlor2);
+  StartAllegro();
+  StartTimerAndKeyboard();
+  if (!WritePictures(first, ".", picturesPath)) {
+    std::fprintf(stderr, "contact_sheet: cannot write %s\n", picturesPath.c_str());
+    return 1;
+  }
+  std::printf("contact_sheet: wrote %s\n", picturesPath.c_str());
+  if (StartSound() < 0 || install_mod(20) < 0) return 1;
+  if (first) {
+    data = LoadCheckedDatafile("wavlor.dat");
+    if (!data) return 1;
+  }
+  module = load_mod(first ? "wavlor.xm" : "wavlor2.xm");
+  if (!module) return 1;
+  grab.sheet = Sheet(program + ": frames at each scene's start, middle and cues", 6, 320, 200);
+  SetFrameSink(OnTick);
+  if (first) InitDemo();
+  play_mod(module, TRUE);
+  Demo();
+  // The show ended before the last chosen position: keep what was seen.
+  bool ok = grab.sheet.Write(grab.path);
+  std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", grab.path.c_str());
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,136 @@
+// Shared drawing helpers of the art: tiling noise, dithered fields, Cairo shapes and type, ramps.
+#include "drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+  uint32_t h = seed ^ (uint32_t(x) * 0x8da6b343u) ^ (uint32_t(y) * 0xd8163841u);
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return h;
+}
+
+double Lattice(int x, int y, int period, uint32_t seed) {
+  x = ((x % period) + period) % period;
+  y = ((y % period) + period) % period;
+  return (Hash(x, y, seed) & 0xffff) / 65535.0;
+}
+
+double Fade(double t) {
+  return t * t * t * (t * (t * 6 - 15) + 10);
+}
+
+}  // namespace
+
+double Smoothstep(double edge0, double edge1, double x) {
+  double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+double TileNoise(double x, double y, int period, uint32_t seed) {
+  int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+  double fx = Fade(x - x0), fy = Fade(y - y0);
+  double a = Lattice(x0, y0, period, seed), b = Lattice(x0 + 1, y0, period, seed);
+  double c = Lattice(x0, y0 + 1, period, seed), d = Lattice(x0 + 1, y0 + 1, period, seed);
+  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+double TileFbm(double x, double y, int period, int octaves, double gain, uint32_t seed) {
+  double sum = 0, weight = 1, total = 0;
+  for (int o = 0; o < octaves; o++) {
+    sum += weight * TileNoise(x, y, period, seed + 977u * o);
+    total += weight;
+    weight *= gain;
+    x *= 2;
+    y *= 2;
+    period *= 2;
+  }
+  return sum / total;
+}
+
+int DitherIndex(double value, int x, int y, int low, int high) {
+  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  double level = std::clamp(value, 0.0, 1.0) * (high - low);
+  int base = int(level);
+  double fraction = level - base;
+  if (fraction > (bayer[y & 3][x & 3] + 0.5) / 16.0) base++;
+  return std::min(high, low + base);
+}
+
+void FillField(BITMAP *bitmap, int low, int high, const std::function<double(int, int)> &field) {
+  for (int y = 0; y < bitmap->h; y++) {
+    for (int x = 0; x < bitmap->w; x++) {
+      bitmap->line[y][x] = static_cast<unsigned char>(DitherIndex(field(x, y), x, y, low, high));
+    }
+  }
+}
+
+Coverage Paint(int width, int height, const std::function<void(cairo_t *)> &draw) {
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  Coverage coverage{width, height, std::vector<uint8_t>(size_t(width) * height)};
+  const unsigned char *bytes = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; y++) {
+    std::copy(bytes + y * stride, bytes + y * stride + width, &coverage.alpha[size_t(y) * width]);
+  }
+  cairo_surface_destroy(surface);
+  return coverage;
+}
+
+static void SetFont(cairo_t *cr, const char *family, bool bold, double size) {
+  cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+void CentredText(cairo_t *cr, const char *family, bool bold, double size, double cx,
+                 double baseline, const char *text) {
+  SetFont(cr, family, bold, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text, &extents);
+  cairo_move_to(cr, cx - extents.x_bearing - extents.width / 2, baseline);
+  cairo_show_text(cr, text);
+}
+
+void LeftText(cairo_t *cr, const char *family, bool bold, double size, double x, double baseline,
+              const char *text) {
+  SetFont(cr, family, bold, size);
+  cairo_move_to(cr, x, baseline);
+  cairo_show_text(cr, text);
+}
+
+void Ramp(PALETTE palette, int first, int last, std::span<const ColourStop> stops) {
+  for (int i = first; i <= last; i++) {
+    double t = last > first ? double(i - first) / (last - first) : 0;
+    size_t k = 0;
+    while (k + 2 < stops.size() && t > stops[k + 1].at) k++;
+    const ColourStop &a = stops[k], &b = stops[std::min(k + 1, stops.size() - 1)];
+    double u = b.at > a.at ? std::clamp((t - a.at) / (b.at - a.at), 0.0, 1.0) : 0;
+    u = u * u * (3 - 2 * u);
+    auto channel = [&](int shift) {
+      double from = (a.rgb >> shift) & 255, to = (b.rgb >> shift) & 255;
+      return static_cast<unsigned char>(std::lround((from + (to - from) * u) * 63 / 255));
+    };
+    palette[i].r = channel(16);
+    palette[i].g = channel(8);
+    palette[i].b = channel(0);
+  }
+}
+
+void CoverageToSprite(BITMAP *bitmap, const Coverage &coverage, int low, int high) {
+  for (int y = 0; y < bitmap->h && y < coverage.height; y++) {
+    for (int x = 0; x < bitmap->w && x < coverage.width; x++) {
+      int a = coverage.At(x, y);
+      if (a > 0) bitmap->line[y][x] = static_cast<unsigned char>(low + (high - low) * a / 255);
+    }
+  }
+}
