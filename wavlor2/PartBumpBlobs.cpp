@@ -43,22 +43,21 @@ void CountBeat(int &blobCount) {
   }
 }
 
-// Blobs on looping paths add their light into the bump map's light bitmap.
-void DrawBlobs(int blobCount, int f) {
-  BITMAP *blob = DataBitmap(kBlob);
-  for (int k = 0; k < blobCount; ++k) {
-    double t = f + 117 * k;
-    int bx = int(24 * (Sine(t, 200) + Sine(t, 1400) + Sine(t, 140) + Sine(t, 400))) + 96;
-    int by = int(24 * (Cosine(t, 200) + Cosine(t, 120) + Cosine(t, 100) + Cosine(t, 2800))) + 96;
-    draw_trans_sprite(pictureBump.bumpTable, blob, bx, by);
-  }
-}
-
 bool IsWhiteFrame(int position) {
   return position == 0xd34 || position == 0xd38 || position == 0xd3c;
 }
 
 }  // namespace
+
+void DrawBlobs(BITMAP *lights, int count, int f) {
+  BITMAP *blob = DataBitmap(kBlob);
+  for (int k = 0; k < count; ++k) {
+    double t = f + 117 * k;
+    int bx = int(24 * (Sine(t, 200) + Sine(t, 1400) + Sine(t, 140) + Sine(t, 400))) + 96;
+    int by = int(24 * (Cosine(t, 200) + Cosine(t, 120) + Cosine(t, 100) + Cosine(t, 2800))) + 96;
+    draw_trans_sprite(lights, blob, bx, by);
+  }
+}
 
 void PartBumpBlobs() {
   int blobCount = 1;
@@ -76,7 +75,7 @@ void PartBumpBlobs() {
     int px = int(std::cos(2 * kRoughPi * f / 1300) * 190 * std::cos(2 * kRoughPi * f / 500) + 320);
     int py = int(std::sin(2 * 3.14987 * f / 1500) * 72 * std::cos(2 * kRoughPi * f / 700) + 200);
     CountBeat(blobCount);
-    DrawBlobs(blobCount, f);
+    DrawBlobs(pictureBump.bumpTable, blobCount, f);
     blit(DataBitmap(kLargePicture), window, px - 192, py - 100, 0, 0, 320, 200);
     DrawBumpScroll(bumpLayer, 160, 100, &pictureBump, px - 160, py - 100);
     CombineLayers(buffer, bumpLayer, window, shadeLookup37);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kBlob = 13;
 constexpr int kTexture = 22;
 constexpr int kSlidingPicture = 31;
 constexpr int kRelief = 33;
@@ -45,21 +44,6 @@ void BuildTexture(BITMAP *canvas, int f) {
   }
 }
 
-// The blobs drift on the same paths as in the bump blobs scene, spread along them by 117 ticks.
-void DrawBlobs(BITMAP *lights, int f) {
-  BITMAP *blob = DataBitmap(kBlob);
-  for (int k = 0; k < kBlobCount; ++k) {
-    double t = f + 117 * k;
-    int bx = int(24 * (std::sin(2 * 3.14 * t / 200) + std::sin(2 * 3.14 * t / 1400) +
-                       std::sin(2 * 3.14 * t / 140) + std::sin(2 * 3.14 * t / 400))) +
-             96;
-    int by = int(24 * (std::cos(2 * 3.14 * t / 200) + std::cos(2 * 3.14 * t / 120) +
-                       std::cos(2 * 3.14 * t / 100) + std::cos(2 * 3.14 * t / 2800))) +
-             96;
-    draw_trans_sprite(lights, blob, bx, by);
-  }
-}
-
 }  // namespace
 
 void PartFinale() {
@@ -79,7 +63,7 @@ void PartFinale() {
     if (GetPosition() >= kBumpLightFrom) {
       clear_to_color(lightLayer, 128);
       clear_to_color(finaleBump.bumpTable, 128);
-      DrawBlobs(finaleBump.bumpTable, f);
+      DrawBlobs(finaleBump.bumpTable, kBlobCount, f);
       DrawBump(lightLayer, 160 + fixtoi(100 * fixsin(itofix(f))), 100, &finaleBump);
       draw_trans_sprite(lightLayer, DataBitmap(kRelief), 0, 0);
     }

@@ -23,6 +23,10 @@ void CalcLightPos(int record[4], int angle, int radius);
 void SpawnSparks(int x, int y, int red, int green, int blue);
 void DrawSparks(BITMAP *source, BITMAP *dest);
 
+// Blobs (datafile object 13) drifting on looping paths, spread 117 ticks apart along them,
+// drawn translucently into a bump map's 256x256 light bitmap; the bump blobs and the finale.
+void DrawBlobs(BITMAP *lights, int count, int f);
+
 // The panels scene's wave landscape and lightning bolt.
 void DrawWaveGrid(BITMAP *dest, fixed z, fixed xrot, fixed yrot, fixed zrot);
 void DrawLightning(BITMAP *dest, int x1, int x2, int y, int n);
