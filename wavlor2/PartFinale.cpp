@@ -1,6 +1,5 @@
 // The finale: a winding tunnel whose texture is rebuilt every frame, lit from order 32 by a bump
 // relief under drifting blobs and a swinging light; it strobes white and ends black.
-#include <cmath>
 #include <cstring>
 
 #include "runtime.h"
