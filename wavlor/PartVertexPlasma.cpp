@@ -81,9 +81,10 @@ void PartVertexPlasma() {
     boil.phase4 = 3 * f;
     // Every vertex slides along the screen diagonal by its own amount.
     for (int i = 0; i < patate.vertexCount; ++i) {
-      fixed slide = boil.values[i & 255] * 0x4000;
-      patate.rotated[i].x += slide;
-      patate.rotated[i].y += slide;
+      // Added with 32-bit wrap-around: a far slide must not overflow.
+      uint32_t slide = uint32_t(boil.values[i & 255]) * 0x4000u;
+      patate.rotated[i].x = fixed(uint32_t(patate.rotated[i].x) + slide);
+      patate.rotated[i].y = fixed(uint32_t(patate.rotated[i].y) + slide);
     }
     // The holes open only if a pass lands on row 0xf00 itself.
     if (GetPosition() == 0xf00) {

@@ -1,5 +1,6 @@
 // Camera-space transformation with depth test and shading, projection, environment mapping,
 // back-face test and the face sort.
+#include <cstdint>
 #include <cstdlib>
 
 #include "variant.h"
@@ -59,16 +60,31 @@ void Z3DProjectObject(Z3DObject *object) {
   for (int i = 0; i < object->vertexCount; ++i) {
     const V3D &in = object->rotated[i];
     V3D &out = object->projected[i];
-    persp_project(in.x, in.y, in.z, &out.x, &out.y);
+    // A vertex nearer than the limit belongs only to faces that are not drawn;
+    // Allegro's projection overflows for it as z nears 0 or goes behind.
+    if (in.z >= object->zNear) {
+      persp_project(in.x, in.y, in.z, &out.x, &out.y);
+    } else {
+      out.x = out.y = 0;
+    }
     out.z = in.z;
   }
 }
 
+namespace {
+
+// a - b as the 32-bit wrap-around the texture coordinates have always used.
+fixed WrappedDifference(fixed a, fixed b) {
+  return fixed(uint32_t(a) - uint32_t(b));
+}
+
+}  // namespace
+
 void Z3DEnvMapObject(Z3DObject *object) {
   for (int i = 0; i < object->vertexCount; ++i) {
     const V3D &in = object->rotated[i];
-    object->projected[i].u = in.x - in.z;
-    object->projected[i].v = in.y - in.z;
+    object->projected[i].u = WrappedDifference(in.x, in.z);
+    object->projected[i].v = WrappedDifference(in.y, in.z);
   }
 }
 
