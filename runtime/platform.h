@@ -29,3 +29,8 @@ bool PlatformIsHeadless();
 
 // Ends the process after a one-line message on standard output.
 [[noreturn]] void FailStartUp(int status, const char *format, ...);
+
+// Live runs: Ctrl+C and SIGTERM (status 130 and 143) and the window's close button (status 0)
+// are taken at the next frame, wait or rest; a lost display ends the run with status 3.
+void InstallStopHandlers();
+void LeaveIfStopRequested();

@@ -82,7 +82,10 @@ class Live : public Platform {
     std::string reason;
     for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
       install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
-      if (system_driver && system_driver->id != SYSTEM_NONE) return;
+      if (system_driver && system_driver->id != SYSTEM_NONE) {
+        InstallStopHandlers();
+        return;
+      }
       if (*allegro_error) reason = allegro_error;
       allegro_exit();
       if (attempt < kStartAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -146,10 +149,14 @@ class Live : public Platform {
   }
 
   void waitRetrace() override {
+    LeaveIfStopRequested();
     std::this_thread::sleep_until(clockStart + Ticks(retraceCount() + 1));
   }
 
-  void rest(unsigned milliseconds) override { ::rest(milliseconds); }
+  void rest(unsigned milliseconds) override {
+    LeaveIfStopRequested();
+    ::rest(milliseconds);
+  }
 
   bool keyDown(int scancode) override { return key[scancode] != 0; }
 
@@ -157,7 +164,7 @@ class Live : public Platform {
     install_int(handler, milliseconds);
   }
 
-  void frameDrawn() override {}
+  void frameDrawn() override { LeaveIfStopRequested(); }
 
  private:
   Clock::time_point clockStart;
