@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,67 @@ TEST(DatafileComplete, RleRunsMustFillEachRowAndEndIt) {
   for (const auto &c : cases) {
     std::vector<uint8_t> bytes = sprite(c.runs);
     EXPECT_EQ(DatafileComplete(bytes.data(), bytes.size()), c.accepted) << c.what;
+  }
+}
+
+// One object of a datafile's top level, found by walking its headers.
+struct ObjectSpan {
+  int type;
+  int depth;  // bitmaps and sprites
+  size_t at, size;
+};
+
+uint32_t LongAt(const std::vector<uint8_t> &bytes, size_t at) {
+  return uint32_t(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+}
+
+std::vector<ObjectSpan> TopLevelObjects(const std::vector<uint8_t> &bytes) {
+  std::vector<ObjectSpan> objects;
+  size_t at = 8;
+  for (uint32_t i = 0, count = LongAt(bytes, 4); i < count; ++i) {
+    while (LongAt(bytes, at) == uint32_t(DAT_PROPERTY)) at += 12 + LongAt(bytes, at + 8);
+    ObjectSpan object{int(LongAt(bytes, at)), 0, at + 12, LongAt(bytes, at + 4)};
+    if (object.type == DAT_BITMAP || object.type == DAT_RLE_SPRITE) {
+      object.depth = int16_t(bytes[object.at] << 8 | bytes[object.at + 1]);
+    }
+    objects.push_back(object);
+    at = object.at + object.size;
+  }
+  return objects;
+}
+
+using ShowDatafiles = DatafileFromAllegro;
+
+TEST_F(ShowDatafiles, SeededByteFlipsInEveryObjectKindAreRefusedOrLoadSafely) {
+  for (const char *name : {"wavlor.dat", "wavlor2.dat"}) {
+    std::vector<uint8_t> file;
+    FILE *in = std::fopen((std::string(ASSET_DIR) + "/" + name).c_str(), "rb");
+    ASSERT_NE(in, nullptr) << name;
+    for (int c; (c = std::fgetc(in)) != EOF;) file.push_back(uint8_t(c));
+    std::fclose(in);
+    std::vector<uint8_t> good(file.begin() + 4, file.end());  // after the "not packed" magic
+    ASSERT_TRUE(DatafileComplete(good.data(), good.size())) << name;
+    // Ten flips in each of the first three objects of each kind and depth.
+    std::map<std::pair<int, int>, int> tried;
+    std::mt19937 random(7);
+    int refused = 0, loaded = 0;
+    for (const ObjectSpan &object : TopLevelObjects(good)) {
+      if (object.size == 0 || tried[{object.type, object.depth}]++ >= 3) continue;
+      for (int flip = 0; flip < 10; ++flip) {
+        std::vector<uint8_t> bytes = good;
+        bytes[object.at + random() % object.size] ^= uint8_t(1 + random() % 255);
+        if (!DatafileComplete(bytes.data(), bytes.size())) {
+          ++refused;
+          continue;
+        }
+        LoadAndDraw(bytes);
+        if (HasFatalFailure()) return;
+        ++loaded;
+      }
+    }
+    // Pixels and palette entries may take any value; headers and runs may not.
+    EXPECT_GT(refused, 0) << name;
+    EXPECT_GT(loaded, 0) << name;
   }
 }
 

@@ -125,7 +125,9 @@ TEST(ParseSettingNumber, TrimsSpacesAndRefusesSignsAndValuesOutOfRange) {
   for (const auto &c : cases) {
     long value = -1;
     EXPECT_EQ(ParseSettingNumber(c.text, 1, 7000, &value), c.accepted) << '"' << c.text << '"';
-    if (c.accepted) EXPECT_EQ(value, c.value) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 
