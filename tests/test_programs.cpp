@@ -73,6 +73,8 @@ struct FailureCase {
   const char *outputEnd;
 };
 
+constexpr auto kOverwrite = fs::copy_options::overwrite_existing;
+
 TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
   const FailureCase cases[] = {
       {"wavlor without module", "wavlor", [](auto &f) { fs::remove(f / "wavlor.xm"); }, 1,
@@ -89,6 +91,12 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
        ".\n  Error loading wavlor.dat!\n\n"},
       {"wavlor datafile of other objects", "wavlor",
        [](auto &f) { WriteOtherDatafile(f / "wavlor.dat"); }, 1, "  Error loading wavlor.dat!\n\n"},
+      {"wavlor given wavlor2's datafile", "wavlor",
+       [](auto &f) { fs::copy_file(f / "wavlor2.dat", f / "wavlor.dat", kOverwrite); }, 1,
+       "  Error loading wavlor.dat!\n\n"},
+      {"wavlor given a module as a mesh", "wavlor",
+       [](auto &f) { fs::copy_file(f / "wavlor.xm", f / "cube.asc", kOverwrite); }, 2,
+       "cube.asc: the mesh ends too early\nUnexpected EOF\n"},
       {"wavlor truncated mesh", "wavlor", [](auto &f) { Truncate(f / "cube.asc"); }, 2,
        ".\ncube.asc: the mesh ends too early\nUnexpected EOF\n"},
       {"wavlor mesh with too many vertices", "wavlor",
@@ -115,6 +123,9 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
        "  Error loading wavlor2.dat!\n\n"},
       {"wavlor2 datafile of other objects", "wavlor2",
        [](auto &f) { WriteOtherDatafile(f / "wavlor2.dat"); }, 201,
+       "  Error loading wavlor2.dat!\n\n"},
+      {"wavlor2 given wavlor's datafile", "wavlor2",
+       [](auto &f) { fs::copy_file(f / "wavlor.dat", f / "wavlor2.dat", kOverwrite); }, 201,
        "  Error loading wavlor2.dat!\n\n"},
       {"wavlor2 foreign datafile", "wavlor2", [](auto &f) { Scribble(f / "wavlor2.dat"); }, 201,
        "  Error loading wavlor2.dat!\n\n"},
