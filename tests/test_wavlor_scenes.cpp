@@ -186,7 +186,8 @@ TEST_F(WavlorScenes, CreditPairChangesWhenANewPatternBegins) {
       ++background;
     } else if (earlier > 0x200 && now <= 0x32f) {
       // The turning aims may pass over a credit's corner; such frames say nothing.
-      if (colours % 100 % 10 != 2) continue;
+      int topLeft = colours / 100, lowerRight = colours % 100;
+      if (topLeft % 10 != 1 || topLeft > 51 || lowerRight % 10 != 2 || lowerRight > 52) continue;
       if (pairs.empty() || pairs.back().first != colours) pairs.push_back({colours, 0});
       ++pairs.back().second;
     }
