@@ -69,7 +69,8 @@ Sound Hat(double tau, double lowestHertz, uint32_t seed) {
     double t = double(i) / kRate;
     // Metallic partials over the noise.
     double metal = 0;
-    for (double f : {3120.0, 4380.0, 5560.0, 7110.0}) metal += std::sin(2 * kPi * f * t) > 0 ? 1 : -1;
+    for (double f : {3120.0, 4380.0, 5560.0, 7110.0})
+      metal += std::sin(2 * kPi * f * t) > 0 ? 1 : -1;
     double raw = noise.Next() + 0.15 * metal;
     sound[i] = static_cast<float>(high2.High(high1.High(static_cast<float>(raw))) *
                                   AttackDecay(t, 0.0005, tau));
@@ -145,7 +146,8 @@ Sound ChordPad(int rootHertz, bool minor, double detuneHertz, double brightnessH
         double weight = SawWeight(k) / (1 + std::pow(k * hertz / brightnessHertz, 2));
         double step = 2 * kPi * k * hertz / kRate;
         double phase = 2 * kPi * k * start;
-        for (int i = 0; i < kRate; i++) sound[i] += static_cast<float>(weight * std::sin(phase + step * i));
+        for (int i = 0; i < kRate; i++)
+          sound[i] += static_cast<float>(weight * std::sin(phase + step * i));
       }
     }
   }
@@ -178,7 +180,8 @@ Sound Lead(int rootHertz, double squareMix, double brightnessHertz) {
       weight /= 1 + std::pow(k * hertz / brightnessHertz, 2);
       if (weight == 0) continue;
       double step = 2 * kPi * k * hertz / kRate;
-      for (int i = 0; i < kRate; i++) sound[i] += static_cast<float>(weight * std::sin(step * i + voice));
+      for (int i = 0; i < kRate; i++)
+        sound[i] += static_cast<float>(weight * std::sin(step * i + voice));
     }
   }
   return sound;

@@ -60,7 +60,8 @@ void SongWriter::Echo(int from, int to, int delay, int percent, int first, int l
       target.note = source.note;
       target.instrument = source.instrument;
       int volume = source.volume ? source.volume - 0x10 : 64;
-      target.volume = source.note == kKeyOff ? 0 : static_cast<uint8_t>(0x10 + volume * percent / 100);
+      target.volume =
+          source.note == kKeyOff ? 0 : static_cast<uint8_t>(0x10 + volume * percent / 100);
       if (source.effect == kVibrato || source.effect == kArpeggio || source.effect == kTonePorta) {
         target.effect = source.effect;
         target.parameter = source.parameter;
@@ -75,7 +76,8 @@ void SongWriter::Finish(int percent) {
       for (int channel = 0; channel < channels_; channel++) {
         XmCell &cell = Cell(order, row, channel);
         if (cell.volume >= 0x10 && cell.volume <= 0x50) {
-          cell.volume = static_cast<uint8_t>(0x10 + std::min(64, (cell.volume - 0x10) * percent / 100));
+          cell.volume =
+              static_cast<uint8_t>(0x10 + std::min(64, (cell.volume - 0x10) * percent / 100));
         }
         if (pans_[channel] < 0 || !cell.instrument || cell.note == kKeyOff) continue;
         if (cell.effect == 0 && cell.parameter == 0) {

@@ -62,24 +62,65 @@ std::vector<Cue> BuildCues() {
       {0x2300, Cue::kScene, "finale: black; the show ends"},
       {0x2400, Cue::kScene, "end scroll holds order 36"},
   };
-  for (int row : {0x34, 0x38, 0x3c}) cues.push_back({0x0d00 + row, Cue::kFlash, "bump blobs: white frame"});
-  for (int row = 0; row < 16; row += 4) cues.push_back({0x0801 + row, Cue::kFlash, "tunnel flight: flash picture"});
+  for (int row : {0x34, 0x38, 0x3c})
+    cues.push_back({0x0d00 + row, Cue::kFlash, "bump blobs: white frame"});
+  for (int row = 0; row < 16; row += 4)
+    cues.push_back({0x0801 + row, Cue::kFlash, "tunnel flight: flash picture"});
   for (int order : {9, 10}) {
-    for (int row = 1; row < 64; row += 4) cues.push_back({order * 256 + row, Cue::kFlash, "tunnel flight: flash overlay"});
+    for (int row = 1; row < 64; row += 4)
+      cues.push_back({order * 256 + row, Cue::kFlash, "tunnel flight: flash overlay"});
   }
   for (int row = 0; row < 64; row += 20) {
     cues.push_back({0x0c00 + row, Cue::kFlash, "bump blobs: blobs join"});
     cues.push_back({0x0d00 + row, Cue::kFlash, "bump blobs: blobs join"});
   }
-  for (int row = 2; row < 64; row += 4) cues.push_back({0x0f00 + row, Cue::kFlash, "dot cloud: beat flash"});
-  for (int row = 2; row < 64; row += 8) cues.push_back({0x1300 + row, Cue::kFlash, "object grid: overlay"});
-  for (int row = 49; row < 64; row += 2) cues.push_back({0x2200 + row, Cue::kFlash, "finale: strobe"});
-  std::sort(cues.begin(), cues.end(), [](const Cue &a, const Cue &b) { return a.position < b.position; });
+  for (int row = 2; row < 64; row += 4)
+    cues.push_back({0x0f00 + row, Cue::kFlash, "dot cloud: beat flash"});
+  for (int row = 2; row < 64; row += 8)
+    cues.push_back({0x1300 + row, Cue::kFlash, "object grid: overlay"});
+  for (int row = 49; row < 64; row += 2)
+    cues.push_back({0x2200 + row, Cue::kFlash, "finale: strobe"});
+  std::sort(cues.begin(), cues.end(),
+            [](const Cue &a, const Cue &b) { return a.position < b.position; });
   return cues;
 }
 
-enum Channel { kKickCh, kSnareCh, kHatCh, kPercCh, kFxCh, kRiserCh, kBassCh, kPadL, kPadR, kArpCh, kArpEcho, kLeadCh, kLeadEcho, kStabCh, kChannels };
-enum Instrument { kKick = 1, kSnare, kClosedHat, kOpenHat, kImpact, kRiser, kBass, kPadMinorL, kPadMinorR, kPadMajorL, kPadMajorR, kArp, kLead, kBlip, kStabMinor, kStabMajor, kRim };
+enum Channel {
+  kKickCh,
+  kSnareCh,
+  kHatCh,
+  kPercCh,
+  kFxCh,
+  kRiserCh,
+  kBassCh,
+  kPadL,
+  kPadR,
+  kArpCh,
+  kArpEcho,
+  kLeadCh,
+  kLeadEcho,
+  kStabCh,
+  kChannels
+};
+enum Instrument {
+  kKick = 1,
+  kSnare,
+  kClosedHat,
+  kOpenHat,
+  kImpact,
+  kRiser,
+  kBass,
+  kPadMinorL,
+  kPadMinorR,
+  kPadMajorL,
+  kPadMajorR,
+  kArp,
+  kLead,
+  kBlip,
+  kStabMinor,
+  kStabMajor,
+  kRim
+};
 
 constexpr int kOrders = 37;
 
@@ -87,7 +128,8 @@ struct Chord {
   int root;
   bool minor;
 };
-constexpr Chord kDm{2, true}, kBb{10, false}, kF{5, false}, kC{0, false}, kGm{7, true}, kA{9, false};
+constexpr Chord kDm{2, true}, kBb{10, false}, kF{5, false}, kC{0, false}, kGm{7, true},
+    kA{9, false};
 using Bars = std::array<Chord, 4>;
 const Bars kMain = {kDm, kBb, kF, kC};
 const Bars kSecond = {kGm, kBb, kC, kDm};
@@ -107,28 +149,49 @@ std::vector<XmInstrument> Instruments() {
     bass[i] = static_cast<float>(std::sin(phase + index * std::sin(phase)));
   }
   std::vector<XmInstrument> bank;
-  bank.push_back(MakeInstrument("kick", Kick(140, 52, 0.05, 0.3, 1.3), synth::kMiddleC, 64, 128, 0, 0, Fall(40), 0));
-  bank.push_back(MakeInstrument("snare", Snare(230, 0.16, 9000, 51), synth::kMiddleC, 56, 128, 0, 0, Fall(40), 0));
-  bank.push_back(MakeInstrument("closed hat", Hat(0.025, 8000, 52), synth::kMiddleC, 40, 128, 0, 0, Fall(12), 0));
-  bank.push_back(MakeInstrument("open hat", Hat(0.16, 6500, 53), synth::kMiddleC, 36, 128, 0, 0, Fall(30), 0));
-  bank.push_back(MakeInstrument("impact", Impact(3.0, 55, 54), synth::kMiddleC, 60, 128, 0, 0, Fall(160), 0));
-  bank.push_back(MakeInstrument("riser", Riser(3.43, 400, 11000, 55), synth::kMiddleC, 40, 128, 0, 0, {}, 0));
-  bank.push_back(MakeInstrument("fm bass", bass, bassRoot, 58, 128, 44100 - 674 * 30, 674 * 30, Hold(1, 10, 40), 0x400));
-  bank.push_back(MakeInstrument("pad minor left", ChordPad(262, true, 1.5, 1200, 2), 262, 40, 64, 0, 44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("pad minor right", ChordPad(262, true, 2.5, 1200, 3), 262, 40, 192, 0, 44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("pad major left", ChordPad(262, false, 1.5, 1200, 2), 262, 40, 64, 0, 44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("pad major right", ChordPad(262, false, 2.5, 1200, 3), 262, 40, 192, 0, 44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("square arp", Pluck(arpRoot, 1.0, 0.09, 0.3), arpRoot, 40, 128, 0, 0, Fall(24), 0));
-  bank.push_back(MakeInstrument("bell lead", Bell(262, 2.0, 3.0, 0.9, 2.0), 262, 46, 128, 0, 0, Hold(1, 30, 40), 0x200));
-  bank.push_back(MakeInstrument("blip", Bell(262, 1.41, 4.0, 0.12, 0.5), 262, 44, 128, 0, 0, Fall(20), 0));
-  bank.push_back(MakeInstrument("stab minor", ChordStab(262, true, 0.2, 0.6), 262, 50, 128, 0, 0, Hold(1, 6, 48), 0x800));
-  bank.push_back(MakeInstrument("stab major", ChordStab(262, false, 0.2, 0.6), 262, 50, 128, 0, 0, Hold(1, 6, 48), 0x800));
-  bank.push_back(MakeInstrument("rim", Hat(0.012, 1500, 56), synth::kMiddleC, 44, 128, 0, 0, Fall(8), 0));
+  bank.push_back(MakeInstrument("kick", Kick(140, 52, 0.05, 0.3, 1.3), synth::kMiddleC, 64, 128, 0,
+                                0, Fall(40), 0));
+  bank.push_back(MakeInstrument("snare", Snare(230, 0.16, 9000, 51), synth::kMiddleC, 56, 128, 0, 0,
+                                Fall(40), 0));
+  bank.push_back(MakeInstrument("closed hat", Hat(0.025, 8000, 52), synth::kMiddleC, 40, 128, 0, 0,
+                                Fall(12), 0));
+  bank.push_back(
+      MakeInstrument("open hat", Hat(0.16, 6500, 53), synth::kMiddleC, 36, 128, 0, 0, Fall(30), 0));
+  bank.push_back(
+      MakeInstrument("impact", Impact(3.0, 55, 54), synth::kMiddleC, 60, 128, 0, 0, Fall(160), 0));
+  bank.push_back(
+      MakeInstrument("riser", Riser(3.43, 400, 11000, 55), synth::kMiddleC, 40, 128, 0, 0, {}, 0));
+  bank.push_back(MakeInstrument("fm bass", bass, bassRoot, 58, 128, 44100 - 674 * 30, 674 * 30,
+                                Hold(1, 10, 40), 0x400));
+  bank.push_back(MakeInstrument("pad minor left", ChordPad(262, true, 1.5, 1200, 2), 262, 40, 64, 0,
+                                44100, Swell(70), 0x80));
+  bank.push_back(MakeInstrument("pad minor right", ChordPad(262, true, 2.5, 1200, 3), 262, 40, 192,
+                                0, 44100, Swell(70), 0x80));
+  bank.push_back(MakeInstrument("pad major left", ChordPad(262, false, 1.5, 1200, 2), 262, 40, 64,
+                                0, 44100, Swell(70), 0x80));
+  bank.push_back(MakeInstrument("pad major right", ChordPad(262, false, 2.5, 1200, 3), 262, 40, 192,
+                                0, 44100, Swell(70), 0x80));
+  bank.push_back(MakeInstrument("square arp", Pluck(arpRoot, 1.0, 0.09, 0.3), arpRoot, 40, 128, 0,
+                                0, Fall(24), 0));
+  bank.push_back(MakeInstrument("bell lead", Bell(262, 2.0, 3.0, 0.9, 2.0), 262, 46, 128, 0, 0,
+                                Hold(1, 30, 40), 0x200));
+  bank.push_back(
+      MakeInstrument("blip", Bell(262, 1.41, 4.0, 0.12, 0.5), 262, 44, 128, 0, 0, Fall(20), 0));
+  bank.push_back(MakeInstrument("stab minor", ChordStab(262, true, 0.2, 0.6), 262, 50, 128, 0, 0,
+                                Hold(1, 6, 48), 0x800));
+  bank.push_back(MakeInstrument("stab major", ChordStab(262, false, 0.2, 0.6), 262, 50, 128, 0, 0,
+                                Hold(1, 6, 48), 0x800));
+  bank.push_back(
+      MakeInstrument("rim", Hat(0.012, 1500, 56), synth::kMiddleC, 44, 128, 0, 0, Fall(8), 0));
   return bank;
 }
 
-int PadNote(Chord c) { return Pitch(c.root >= 5 ? 3 : 4, c.root); }
-int BassNote(Chord c) { return Pitch(c.root >= 7 ? 1 : 2, c.root); }
+int PadNote(Chord c) {
+  return Pitch(c.root >= 5 ? 3 : 4, c.root);
+}
+int BassNote(Chord c) {
+  return Pitch(c.root >= 7 ? 1 : 2, c.root);
+}
 int ChordTone(Chord c, int tone, int octave) {
   static const int steps[4] = {0, 4, 7, 12};
   return Pitch(octave, 0) + c.root + steps[tone % 4] - (tone % 4 == 1 && c.minor ? 1 : 0);
@@ -151,12 +214,15 @@ class Composer {
   void Beat(int order, int energy, int fromRow = 0, int toRow = 64) {
     for (int row = fromRow; row < toRow; row++) {
       int beat = row % 16;
-      if (beat == 0 || beat == 10 || (energy >= 3 && beat == 7 && row / 16 % 2)) w.Note(order, row, kKickCh, Pitch(4, 0), kKick, 64);
-      if (beat == 4 || beat == 12) w.Note(order, row, kSnareCh, Pitch(4, 0), kSnare, energy >= 2 ? 58 : 40);
+      if (beat == 0 || beat == 10 || (energy >= 3 && beat == 7 && row / 16 % 2))
+        w.Note(order, row, kKickCh, Pitch(4, 0), kKick, 64);
+      if (beat == 4 || beat == 12)
+        w.Note(order, row, kSnareCh, Pitch(4, 0), kSnare, energy >= 2 ? 58 : 40);
       if (beat == 15) w.Note(order, row, kPercCh, Pitch(4, 0), kRim, 40);
       if (energy >= 2) {
         bool open = beat == 14;
-        w.Note(order, row, kHatCh, Pitch(4, 0), open ? kOpenHat : kClosedHat, open ? 34 : (row % 2 ? 18 : 30));
+        w.Note(order, row, kHatCh, Pitch(4, 0), open ? kOpenHat : kClosedHat,
+               open ? 34 : (row % 2 ? 18 : 30));
       } else if (row % 4 == 2) {
         w.Note(order, row, kHatCh, Pitch(4, 0), kClosedHat, 24);
       }
@@ -176,18 +242,24 @@ class Composer {
     static const int shape[6] = {0, 2, 1, 3, 2, 1};
     for (int row = fromRow; row < toRow; row += step) {
       Chord c = bars[row / 16];
-      w.Note(order, row, kArpCh, ChordTone(c, shape[(row / step) % 6], 5), kArp, volume - (row % 4 ? 8 : 0));
+      w.Note(order, row, kArpCh, ChordTone(c, shape[(row / step) % 6], 5), kArp,
+             volume - (row % 4 ? 8 : 0));
     }
   }
   void Stab(int order, int row, Chord c, int volume, int length) {
     w.Note(order, row, kStabCh, PadNote(c) + 12, c.minor ? kStabMinor : kStabMajor, volume);
     if (row + length < 64) w.Off(order, row + length, kStabCh);
   }
-  void Impact(int order, int row, int volume) { w.Note(order, row, kFxCh, Pitch(4, 0), kImpact, volume); }
-  void Riser(int order, int row, int volume) { w.Note(order, row, kRiserCh, Pitch(4, 0), kRiser, volume); }
+  void Impact(int order, int row, int volume) {
+    w.Note(order, row, kFxCh, Pitch(4, 0), kImpact, volume);
+  }
+  void Riser(int order, int row, int volume) {
+    w.Note(order, row, kRiserCh, Pitch(4, 0), kRiser, volume);
+  }
   void Roll(int order, int fromRow, int toRow, int step) {
     for (int row = fromRow; row < toRow; row += step) {
-      w.Note(order, row, kSnareCh, Pitch(4, 0), kSnare, 20 + (row - fromRow) * 40 / std::max(1, toRow - fromRow));
+      w.Note(order, row, kSnareCh, Pitch(4, 0), kSnare,
+             20 + (row - fromRow) * 40 / std::max(1, toRow - fromRow));
     }
   }
   void Lead(int order, const std::string &phrase, int volume, int transpose = 0) {
@@ -250,7 +322,8 @@ void Compose(Composer &c) {
     c.Bass(order, kSecond, 56, true);
     c.Beat(order, 3);
     for (int row = 0; row < 64; row += 4) {
-      if (order > 8 || row < 16) c.Stab(order, row + 1, kSecond[row / 16], row % 16 == 0 ? 46 : 36, 2);
+      if (order > 8 || row < 16)
+        c.Stab(order, row + 1, kSecond[row / 16], row % 16 == 0 ? 46 : 36, 2);
     }
   }
   c.Impact(8, 0, 56);
@@ -267,7 +340,8 @@ void Compose(Composer &c) {
   c.Impact(11, 0, 50);
   c.Lead(12, kTheme, 44);
   for (int order : {12, 13}) {
-    for (int row = 0; row < 64; row += 20) w.Note(order, row, kPercCh, ChordTone(kMain[row / 16], 3, 5), kBlip, 44);
+    for (int row = 0; row < 64; row += 20)
+      w.Note(order, row, kPercCh, ChordTone(kMain[row / 16], 3, 5), kBlip, 44);
   }
   for (int row : {0x34, 0x38, 0x3c}) {
     c.Impact(13, row, 50);
@@ -317,7 +391,8 @@ void Compose(Composer &c) {
   for (int row : {0, 32, 48}) c.Stab(22, row, kMain[row / 16], 52, 4);
   c.Stab(23, 0, kDm, 52, 4);
   c.Lead(22, kTheme, 46, 12);
-  for (int row = 1; row < 64; row += 2) w.Note(23, row, kSnareCh, Pitch(4, 0), kSnare, 12 + row * 3 / 4);
+  for (int row = 1; row < 64; row += 2)
+    w.Note(23, row, kSnareCh, Pitch(4, 0), kSnare, 12 + row * 3 / 4);
   c.Riser(23, 32, 50);
   // The wave landscape: the first climax.
   for (int order = 24; order <= 25; order++) {
@@ -336,7 +411,8 @@ void Compose(Composer &c) {
     c.Bass(order, bars, 56, true);
     c.Beat(order, order == 26 ? 2 : 3);
     c.Arp(order, bars, 30, order % 2 ? 2 : 4);
-    for (int row : {0, 32, 48}) w.Note(order, row, kPercCh, ChordTone(bars[row / 16], 0, 6), kBlip, 40);
+    for (int row : {0, 32, 48})
+      w.Note(order, row, kPercCh, ChordTone(bars[row / 16], 0, 6), kBlip, 40);
   }
   c.Lead(27, kTheme, 44);
   c.Impact(29, 0, 56);

@@ -68,16 +68,50 @@ std::vector<Cue> BuildCues() {
     for (int row = 0; row < 64; row++) {
       int beat = row % 16;
       if (beat == 0 || beat == 3 || beat == 5 || beat == 9 || beat == 11 || beat == 13) {
-        if (order * 256 + row > 0x1e00) cues.push_back({order * 256 + row, Cue::kFlash, "final: flash"});
+        if (order * 256 + row > 0x1e00)
+          cues.push_back({order * 256 + row, Cue::kFlash, "final: flash"});
       }
     }
   }
-  std::sort(cues.begin(), cues.end(), [](const Cue &a, const Cue &b) { return a.position < b.position; });
+  std::sort(cues.begin(), cues.end(),
+            [](const Cue &a, const Cue &b) { return a.position < b.position; });
   return cues;
 }
 
-enum Channel { kKickCh, kSnareCh, kHatCh, kFxCh, kRiserCh, kBassCh, kPadL, kPadR, kArpCh, kArpEcho, kLeadCh, kLeadEcho, kHitCh, kChannels };
-enum Instrument { kKick = 1, kSnare, kClosedHat, kOpenHat, kImpact, kRiser, kBass, kPadMinorL, kPadMinorR, kPadMajorL, kPadMajorR, kPluck, kLead, kBell, kStabMinor, kStabMajor };
+enum Channel {
+  kKickCh,
+  kSnareCh,
+  kHatCh,
+  kFxCh,
+  kRiserCh,
+  kBassCh,
+  kPadL,
+  kPadR,
+  kArpCh,
+  kArpEcho,
+  kLeadCh,
+  kLeadEcho,
+  kHitCh,
+  kChannels
+};
+enum Instrument {
+  kKick = 1,
+  kSnare,
+  kClosedHat,
+  kOpenHat,
+  kImpact,
+  kRiser,
+  kBass,
+  kPadMinorL,
+  kPadMinorR,
+  kPadMajorL,
+  kPadMajorR,
+  kPluck,
+  kLead,
+  kBell,
+  kStabMinor,
+  kStabMajor
+};
 
 constexpr int kOrders = 33;
 
@@ -85,7 +119,8 @@ struct Chord {
   int root;  // semitone above C
   bool minor;
 };
-constexpr Chord kAm{9, true}, kF{5, false}, kC{0, false}, kG{7, false}, kEm{4, true}, kDm{2, true}, kE{4, false};
+constexpr Chord kAm{9, true}, kF{5, false}, kC{0, false}, kG{7, false}, kEm{4, true}, kDm{2, true},
+    kE{4, false};
 
 using Bars = std::array<Chord, 4>;
 const Bars kVerse = {kAm, kF, kC, kG};
@@ -103,23 +138,41 @@ std::vector<XmInstrument> Instruments() {
   using synth::MakeInstrument;
   const double bassRoot = synth::kRate / 674.0, pluckRoot = synth::kRate / 168.0;
   std::vector<XmInstrument> bank;
-  bank.push_back(MakeInstrument("kick", Kick(170, 48, 0.035, 0.22, 1.6), synth::kMiddleC, 64, 128, 0, 0, Fall(40), 0));
-  bank.push_back(MakeInstrument("snare", synth::Mix(Snare(190, 0.12, 7000, 11), Clap(0.09, 12), 0.6f), synth::kMiddleC, 56, 128, 0, 0, Fall(40), 0));
-  bank.push_back(MakeInstrument("closed hat", Hat(0.035, 7000, 21), synth::kMiddleC, 40, 128, 0, 0, Fall(12), 0));
-  bank.push_back(MakeInstrument("open hat", Hat(0.22, 6000, 22), synth::kMiddleC, 36, 128, 0, 0, Fall(40), 0));
-  bank.push_back(MakeInstrument("impact", Impact(3.5, 45, 31), synth::kMiddleC, 60, 128, 0, 0, Fall(180), 0));
-  bank.push_back(MakeInstrument("riser", Riser(3.84, 300, 9000, 41), synth::kMiddleC, 40, 128, 0, 0, {}, 0));
+  bank.push_back(MakeInstrument("kick", Kick(170, 48, 0.035, 0.22, 1.6), synth::kMiddleC, 64, 128,
+                                0, 0, Fall(40), 0));
+  bank.push_back(MakeInstrument("snare",
+                                synth::Mix(Snare(190, 0.12, 7000, 11), Clap(0.09, 12), 0.6f),
+                                synth::kMiddleC, 56, 128, 0, 0, Fall(40), 0));
+  bank.push_back(MakeInstrument("closed hat", Hat(0.035, 7000, 21), synth::kMiddleC, 40, 128, 0, 0,
+                                Fall(12), 0));
+  bank.push_back(
+      MakeInstrument("open hat", Hat(0.22, 6000, 22), synth::kMiddleC, 36, 128, 0, 0, Fall(40), 0));
+  bank.push_back(
+      MakeInstrument("impact", Impact(3.5, 45, 31), synth::kMiddleC, 60, 128, 0, 0, Fall(180), 0));
+  bank.push_back(
+      MakeInstrument("riser", Riser(3.84, 300, 9000, 41), synth::kMiddleC, 40, 128, 0, 0, {}, 0));
   synth::Sound bass = Bass(bassRoot, 0.25, 420, 1.0);
-  bank.push_back(MakeInstrument("bass", bass, bassRoot, 60, 128, 44100 - 674 * 30, 674 * 30, Hold(1, 12, 44), 0x300));
-  bank.push_back(MakeInstrument("pad minor left", ChordPad(262, true, 1.0, 1800, 3), 262, 40, 64, 0, 44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pad minor right", ChordPad(262, true, 2.0, 1800, 2), 262, 40, 192, 0, 44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pad major left", ChordPad(262, false, 1.0, 1800, 3), 262, 40, 64, 0, 44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pad major right", ChordPad(262, false, 2.0, 1800, 2), 262, 40, 192, 0, 44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pluck", Pluck(pluckRoot, 0.5, 0.16, 0.45), pluckRoot, 44, 128, 0, 0, Fall(30), 0));
-  bank.push_back(MakeInstrument("lead", Lead(262, 0.35, 3500), 262, 46, 128, 0, 44100, Hold(2, 20, 48), 0x280));
-  bank.push_back(MakeInstrument("bell", Bell(262, 3.5, 2.2, 0.7, 2.5), synth::kMiddleC * 262 / synth::kMiddleC, 40, 128, 0, 0, Fall(150), 0));
-  bank.push_back(MakeInstrument("stab minor", ChordStab(262, true, 0.12, 0.5), 262, 48, 128, 0, 0, Fall(30), 0));
-  bank.push_back(MakeInstrument("stab major", ChordStab(262, false, 0.12, 0.5), 262, 48, 128, 0, 0, Fall(30), 0));
+  bank.push_back(MakeInstrument("bass", bass, bassRoot, 60, 128, 44100 - 674 * 30, 674 * 30,
+                                Hold(1, 12, 44), 0x300));
+  bank.push_back(MakeInstrument("pad minor left", ChordPad(262, true, 1.0, 1800, 3), 262, 40, 64, 0,
+                                44100, Swell(40), 0x100));
+  bank.push_back(MakeInstrument("pad minor right", ChordPad(262, true, 2.0, 1800, 2), 262, 40, 192,
+                                0, 44100, Swell(40), 0x100));
+  bank.push_back(MakeInstrument("pad major left", ChordPad(262, false, 1.0, 1800, 3), 262, 40, 64,
+                                0, 44100, Swell(40), 0x100));
+  bank.push_back(MakeInstrument("pad major right", ChordPad(262, false, 2.0, 1800, 2), 262, 40, 192,
+                                0, 44100, Swell(40), 0x100));
+  bank.push_back(MakeInstrument("pluck", Pluck(pluckRoot, 0.5, 0.16, 0.45), pluckRoot, 44, 128, 0,
+                                0, Fall(30), 0));
+  bank.push_back(MakeInstrument("lead", Lead(262, 0.35, 3500), 262, 46, 128, 0, 44100,
+                                Hold(2, 20, 48), 0x280));
+  bank.push_back(MakeInstrument("bell", Bell(262, 3.5, 2.2, 0.7, 2.5),
+                                synth::kMiddleC * 262 / synth::kMiddleC, 40, 128, 0, 0, Fall(150),
+                                0));
+  bank.push_back(MakeInstrument("stab minor", ChordStab(262, true, 0.12, 0.5), 262, 48, 128, 0, 0,
+                                Fall(30), 0));
+  bank.push_back(MakeInstrument("stab major", ChordStab(262, false, 0.12, 0.5), 262, 48, 128, 0, 0,
+                                Fall(30), 0));
   return bank;
 }
 
@@ -153,7 +206,9 @@ class Composer {
       int note = BassNote(bars[bar]);
       for (int row = 0; row < 16; row += 2) {
         bool on = offbeats ? row % 4 == 2 || (row == 14 && bar % 2) : row % 8 == 0;
-        if (on) w_.Note(order, bar * 16 + row, kBassCh, note + (offbeats && row == 14 ? 12 : 0), kBass, volume);
+        if (on)
+          w_.Note(order, bar * 16 + row, kBassCh, note + (offbeats && row == 14 ? 12 : 0), kBass,
+                  volume);
       }
     }
   }
@@ -172,23 +227,33 @@ class Composer {
     for (int row = fromRow; row < toRow; row++) {
       int beat = row % 16;
       if (energy >= 2 && row % 4 == 0) w_.Note(order, row, kKickCh, Pitch(4, 0), kKick, 64);
-      if (energy >= 3 && (beat == 4 || beat == 12)) w_.Note(order, row, kSnareCh, Pitch(4, 0), kSnare, 60);
-      if (energy >= 2 && row % 4 == 2) w_.Note(order, row, kHatCh, Pitch(4, 0), kOpenHat, energy >= 3 ? 44 : 30);
-      else if (energy >= 3 && row % 2 == 1) w_.Note(order, row, kHatCh, Pitch(4, 0), kClosedHat, row % 4 == 3 ? 36 : 24);
-      else if (energy == 1 && row % 4 == 2) w_.Note(order, row, kHatCh, Pitch(4, 0), kClosedHat, 22);
+      if (energy >= 3 && (beat == 4 || beat == 12))
+        w_.Note(order, row, kSnareCh, Pitch(4, 0), kSnare, 60);
+      if (energy >= 2 && row % 4 == 2)
+        w_.Note(order, row, kHatCh, Pitch(4, 0), kOpenHat, energy >= 3 ? 44 : 30);
+      else if (energy >= 3 && row % 2 == 1)
+        w_.Note(order, row, kHatCh, Pitch(4, 0), kClosedHat, row % 4 == 3 ? 36 : 24);
+      else if (energy == 1 && row % 4 == 2)
+        w_.Note(order, row, kHatCh, Pitch(4, 0), kClosedHat, 22);
     }
   }
 
   void SnareRoll(int order, int fromRow) {
     for (int row = fromRow; row < 64; row += row >= 56 ? 1 : 2) {
-      w_.Note(order, row, kSnareCh, Pitch(4, 0), kSnare, 24 + (row - fromRow) * 40 / (64 - fromRow));
+      w_.Note(order, row, kSnareCh, Pitch(4, 0), kSnare,
+              24 + (row - fromRow) * 40 / (64 - fromRow));
     }
   }
 
-  void Impact(int order, int row, int volume) { w_.Note(order, row, kFxCh, Pitch(4, 0), kImpact, volume); }
-  void Riser(int order, int row, int volume) { w_.Note(order, row, kRiserCh, Pitch(4, 0), kRiser, volume); }
+  void Impact(int order, int row, int volume) {
+    w_.Note(order, row, kFxCh, Pitch(4, 0), kImpact, volume);
+  }
+  void Riser(int order, int row, int volume) {
+    w_.Note(order, row, kRiserCh, Pitch(4, 0), kRiser, volume);
+  }
 
-  void Lead(int order, const std::string &phrase, int volume, int transpose = 0, int vibrato = 0x34) {
+  void Lead(int order, const std::string &phrase, int volume, int transpose = 0,
+            int vibrato = 0x34) {
     for (const PhraseNote &n : ParsePhrase(phrase)) {
       if (n.note == kKeyOff) {
         w_.Off(order, n.row, kLeadCh);
@@ -196,7 +261,8 @@ class Composer {
       }
       w_.Note(order, n.row, kLeadCh, n.note + transpose, kLead, volume);
       // Long notes sing: vibrato from their second beat.
-      for (int row = n.row + 4; row < n.row + n.length && row < 64; row++) w_.Effect(order, row, kLeadCh, kVibrato, vibrato);
+      for (int row = n.row + 4; row < n.row + n.length && row < 64; row++)
+        w_.Effect(order, row, kLeadCh, kVibrato, vibrato);
     }
   }
 
@@ -224,7 +290,8 @@ void Compose(Composer &c) {
   SongWriter &w = c.w();
   // Introduction: the credits.
   c.Pads(0, kHome, 30);
-  for (int row : {0, 24, 32, 56}) w.Note(0, row, kHitCh, c.ChordTone(kAm, row % 16 ? 2 : 0, 5), kBell, 36);
+  for (int row : {0, 24, 32, 56})
+    w.Note(0, row, kHitCh, c.ChordTone(kAm, row % 16 ? 2 : 0, 5), kBell, 36);
   c.Pads(1, kHome, 36);
   c.Arp(1, kHome, 26, 4);
   c.Bass(1, kHome, 40, false);
@@ -287,7 +354,8 @@ void Compose(Composer &c) {
   c.Impact(11, 0, 40);
   c.Lead(11, kThemeB, 40);
   for (int row = 0; row < 64; row += 8) {
-    for (int r = row; r < row + 8; r += 2) w.Effect(12, r, kArpCh, kPanning, (row / 8) % 2 ? 0xd0 : 0x30);
+    for (int r = row; r < row + 8; r += 2)
+      w.Effect(12, r, kArpCh, kPanning, (row / 8) % 2 ? 0xd0 : 0x30);
   }
   c.Impact(13, 0, 50);
   c.Lead(13, kThemeB, 46, 12);
@@ -342,7 +410,8 @@ void Compose(Composer &c) {
   c.Pads(23, kDark, 38);
   c.Bass(23, kDark, 54, true);
   c.Drums(23, 3);
-  for (int row = 0; row < 64; row += 8) w.Note(23, row + 4, kHitCh, c.ChordTone(kDark[row / 16], 3, 5), kBell, 34);
+  for (int row = 0; row < 64; row += 8)
+    w.Note(23, row + 4, kHitCh, c.ChordTone(kDark[row / 16], 3, 5), kBell, 34);
   c.Arp(23, kDark, 28, 4);
   c.Pads(24, kDark, 38);
   c.Bass(24, kDark, 54, true);
@@ -376,8 +445,10 @@ void Compose(Composer &c) {
       int beat = row % 16;
       if (beat == 0 || beat == 3 || beat == 5 || beat == 9 || beat == 11 || beat == 13) {
         Chord chord = order == 30 ? kVerse[row / 16] : kAm;
-        int volume = order == 30 ? (beat == 0 || beat == 9 ? 52 : 40) : std::max(8, 44 - row * 2 / 3);
-        w.Note(order, row, kHitCh, c.PadNote(chord) + 12, chord.minor ? kStabMinor : kStabMajor, volume);
+        int volume =
+            order == 30 ? (beat == 0 || beat == 9 ? 52 : 40) : std::max(8, 44 - row * 2 / 3);
+        w.Note(order, row, kHitCh, c.PadNote(chord) + 12, chord.minor ? kStabMinor : kStabMajor,
+               volume);
       }
     }
   }
