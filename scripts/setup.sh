@@ -13,7 +13,7 @@ esac
 
 show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev
                fonts-league-spartan fonts-dejavu-core)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

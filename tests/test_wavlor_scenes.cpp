@@ -157,36 +157,48 @@ TEST_F(WavlorScenes, TunnelOverlayFollowsBit3OfTheRow) {
 }
 
 TEST_F(WavlorScenes, CreditPairChangesWhenANewPatternBegins) {
-  // Each stand-in credit and the background in a colour of its own.
+  // Each stand-in credit and the background in a colour of its own. The song
+  // plays rows 0-31 of order 2 three times, then order 3: four fresh pattern starts.
   ReplaceObject(16, SolidSprite(640, 480, 10));
   ReplaceObject(2, SolidSprite(320, 120, 21));
   ReplaceObject(12, SolidSprite(340, 120, 22));
   ReplaceObject(8, SolidSprite(320, 120, 31));
   ReplaceObject(1, SolidSprite(340, 120, 32));
+  ReplaceObject(40, SolidSprite(340, 120, 42));
+  ReplaceObject(22, SolidSprite(320, 120, 51));
+  ReplaceObject(15, SolidSprite(340, 120, 52));
   UseMode(640, 480);
   PlayFrom(0);
   // The screen at a tick shows what the pass two ticks before drew.
-  std::vector<std::pair<int, int>> shown;  // position, top-left colour
-  SetFrameSink([&](int) { shown.push_back({MusicPosition(), getpixel(screen, 5, 5)}); });
+  std::vector<std::pair<int, int>> shown;  // position, top-left colour * 100 + lower-right
+  SetFrameSink([&](int) {
+    shown.push_back({MusicPosition(), getpixel(screen, 5, 5) * 100 + getpixel(screen, 620, 300)});
+  });
   PartCredits();
   SetFrameSink(nullptr);
-  int background = 0, firstPair = 0, secondPair = 0;
+  // The pairs in the order they were seen while the credits drew, and for how many frames.
+  std::vector<std::pair<int, int>> pairs;
+  int background = 0;
   for (size_t i = 2; i < shown.size(); ++i) {
-    int earlier = shown[i - 2].first, now = shown[i].first, colour = shown[i].second;
+    int earlier = shown[i - 2].first, now = shown[i].first, colours = shown[i].second;
     if (now <= 0x1ff) {
-      EXPECT_EQ(colour, 10) << std::hex << now;
+      EXPECT_EQ(colours, 1010) << std::hex << now;
       ++background;
-    } else if (earlier > 0x200 && now <= 0x2ff) {
-      EXPECT_EQ(colour, 21) << std::hex << now;
-      ++firstPair;
-    } else if (earlier > 0x300 && now <= 0x32f) {
-      EXPECT_EQ(colour, 31) << std::hex << now;
-      ++secondPair;
+    } else if (earlier > 0x200 && now <= 0x32f) {
+      // The turning aims may pass over a credit's corner; such frames say nothing.
+      int topLeft = colours / 100, lowerRight = colours % 100;
+      if (topLeft % 10 != 1 || topLeft > 51 || lowerRight % 10 != 2 || lowerRight > 52) continue;
+      if (pairs.empty() || pairs.back().first != colours) pairs.push_back({colours, 0});
+      ++pairs.back().second;
     }
   }
   EXPECT_GT(background, 1000);
-  EXPECT_GT(firstPair, 400);
-  EXPECT_GT(secondPair, 300);
+  ASSERT_EQ(pairs.size(), 4u);
+  const int expected[4] = {2122, 3132, 3142, 5152};
+  for (int pair = 0; pair < 4; ++pair) {
+    EXPECT_EQ(pairs[pair].first, expected[pair]);
+    EXPECT_GT(pairs[pair].second, 200) << "pair " << pair + 1 << " shows for a few seconds";
+  }
 }
 
 TEST_F(WavlorScenes, TitleStaysBlackBefore0x420AndShowsItsPaletteAfter0x460) {

@@ -1,6 +1,7 @@
 // FastTracker II extended modules (.xm, version 1.04) in memory and their writer.
 #include "xm_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,30 +44,60 @@ std::vector<uint8_t> PackPattern(const XmPattern &pattern) {
   return packed;
 }
 
+void WriteEnvelopePoints(Output &out, const XmEnvelope &envelope) {
+  for (size_t i = 0; i < 12; i++) {
+    bool used = i < envelope.points.size();
+    out.Word(used ? envelope.points[i].first : 0);
+    out.Word(used ? envelope.points[i].second : 0);
+  }
+}
+
 void WriteInstrument(Output &out, const XmInstrument &instrument) {
+  const XmEnvelope &envelope = instrument.envelope;
+  bool wide = !instrument.wide.empty();
+  long frames = static_cast<long>(wide ? instrument.wide.size() : instrument.sample.size());
+  int bytesPerFrame = wide ? 2 : 1;
   out.Long(263);  // instrument header size, as FastTracker II writes it
   out.Text(instrument.name, 22);
-  out.Byte(0);         // type
-  out.Word(1);         // samples
-  out.Long(40);        // sample header size
-  out.Zeros(96);       // every note plays sample 0
-  out.Zeros(48 + 48);  // volume and panning envelope points
-  out.Zeros(10);       // envelope counts, sustain and loop points, both envelopes off
-  out.Zeros(4);        // no vibrato
-  out.Word(0);         // volume fadeout
+  out.Byte(0);    // type
+  out.Word(1);    // samples
+  out.Long(40);   // sample header size
+  out.Zeros(96);  // every note plays sample 0
+  WriteEnvelopePoints(out, envelope);
+  WriteEnvelopePoints(out, XmEnvelope{});  // no panning envelope
+  out.Byte(static_cast<int>(envelope.points.size()));
+  out.Byte(0);
+  out.Byte(std::max(envelope.sustain, 0));
+  out.Byte(std::max(envelope.loopStart, 0));
+  out.Byte(std::max(envelope.loopEnd, 0));
+  out.Zeros(3);  // panning envelope sustain and loop points
+  out.Byte(envelope.points.empty()
+               ? 0
+               : 1 | (envelope.sustain >= 0 ? 2 : 0) | (envelope.loopStart >= 0 ? 4 : 0));
+  out.Byte(0);   // panning envelope off
+  out.Zeros(4);  // no vibrato
+  out.Word(instrument.fadeout);
   out.Zeros(22);
 
-  out.Long(static_cast<long>(instrument.sample.size()));
-  out.Long(instrument.loopLength ? instrument.loopStart : 0);
-  out.Long(instrument.loopLength);
+  out.Long(frames * bytesPerFrame);
+  out.Long(instrument.loopLength ? instrument.loopStart * bytesPerFrame : 0);
+  out.Long(instrument.loopLength * bytesPerFrame);
   out.Byte(instrument.volume);
-  out.Byte(0);                              // finetune
-  out.Byte(instrument.loopLength ? 1 : 0);  // 8-bit, forward loop or none
+  out.Byte(instrument.finetune);
+  out.Byte((instrument.loopLength ? 1 : 0) | (wide ? 16 : 0));  // forward loop or none
   out.Byte(instrument.panning);
   out.Byte(instrument.relativeNote);
   out.Byte(0);
   out.Text(instrument.name, 22);
 
+  if (wide) {
+    int16_t previous = 0;
+    for (int16_t value : instrument.wide) {
+      out.Word(static_cast<int16_t>(value - previous));
+      previous = value;
+    }
+    return;
+  }
   int8_t previous = 0;
   for (int8_t value : instrument.sample) {
     out.Byte(value - previous);
@@ -86,7 +117,7 @@ bool WriteXm(const std::string &path, const XmModule &module) {
   out.Word(0x0104);
   out.Long(276);  // header size, counted from this field to the end of the order table
   out.Word(static_cast<int>(module.orders.size()));
-  out.Word(0);  // restart position
+  out.Word(module.restart);
   out.Word(module.channels);
   out.Word(static_cast<int>(module.patterns.size()));
   out.Word(static_cast<int>(module.instruments.size()));

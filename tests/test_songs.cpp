@@ -1,0 +1,240 @@
+// The shows' songs rendered as a listener hears them (libopenmpt at 44.1 kHz) and measured
+// with libebur128: loudness, peaks, range, stereo, length, and the positions the scenes use.
+#include <ebur128.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "songs.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlock = 441;  // 10 ms: many reads to a row
+
+std::vector<char> ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::unique_ptr<openmpt::module> Load(const char *file) {
+  std::ostringstream log;
+  return std::make_unique<openmpt::module>(ReadFile(std::string(ASSET_DIR) + "/" + file), log);
+}
+
+// One play-through (no repeats): the interleaved stereo audio and the position after each
+// block, order * 256 + row as the scenes read it.
+struct Rendering {
+  std::vector<float> audio;
+  std::vector<int> positions;
+  double Seconds() const { return audio.size() / 2.0 / kRate; }
+};
+
+const Rendering &Render(const char *file) {
+  static std::map<std::string, Rendering> cache;
+  auto found = cache.find(file);
+  if (found != cache.end()) return found->second;
+  auto module = Load(file);
+  Rendering &r = cache[file];
+  std::vector<float> block(2 * kBlock);
+  while (size_t got = module->read_interleaved_stereo(kRate, kBlock, block.data())) {
+    r.audio.insert(r.audio.end(), block.begin(), block.begin() + 2 * got);
+    r.positions.push_back(module->get_current_order() * 256 + module->get_current_row());
+  }
+  return r;
+}
+
+struct Loudness {
+  double integrated, range, truePeak;
+};
+
+Loudness Measure(const std::vector<float> &audio) {
+  ebur128_state *state =
+      ebur128_init(2, kRate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+  ebur128_add_frames_float(state, audio.data(), audio.size() / 2);
+  Loudness l{};
+  ebur128_loudness_global(state, &l.integrated);
+  ebur128_loudness_range(state, &l.range);
+  double peak = 0;
+  for (unsigned channel = 0; channel < 2; channel++) {
+    double p;
+    ebur128_true_peak(state, channel, &p);
+    peak = std::max(peak, p);
+  }
+  l.truePeak = 20 * std::log10(peak);
+  ebur128_destroy(&state);
+  return l;
+}
+
+// Mastering bounds and a real stereo image: left and right differ audibly, by more than a
+// mono mix with a little panning would.
+void ExpectMastered(const Rendering &r) {
+  Loudness l = Measure(r.audio);
+  EXPECT_NEAR(l.integrated, -16.0, 1.0) << "integrated loudness, LUFS";
+  EXPECT_LE(l.truePeak, -1.0) << "true peak, dBTP";
+  EXPECT_GE(l.range, 4.0) << "loudness range, LU";
+  double mid = 0, side = 0, lr = 0, ll = 0, rr = 0;
+  for (size_t i = 0; i + 1 < r.audio.size(); i += 2) {
+    double a = r.audio[i], b = r.audio[i + 1];
+    mid += (a + b) * (a + b);
+    side += (a - b) * (a - b);
+    lr += a * b, ll += a * a, rr += b * b;
+  }
+  EXPECT_GT(side / mid, 0.05) << "side to mid energy";
+  EXPECT_LT(lr / std::sqrt(ll * rr), 0.95) << "left-right correlation";
+  std::printf("I %.1f LUFS, true peak %.1f dBTP, LRA %.1f LU, side/mid %.3f, corr %.3f, %.1f s\n",
+              l.integrated, l.truePeak, l.range, side / mid, lr / std::sqrt(ll * rr), r.Seconds());
+}
+
+// Seconds into the rendering when the position first exceeds `position`; -1 if never.
+double SecondsPast(const Rendering &r, int position) {
+  for (size_t i = 0; i < r.positions.size(); i++) {
+    if (r.positions[i] > position) return (i + 1) * double(kBlock) / kRate;
+  }
+  return -1;
+}
+
+// Every flash of the cue sheet has a note struck on its row.
+void ExpectHitsOnFlashes(const char *file, const std::vector<Cue> &cues) {
+  auto module = Load(file);
+  int channels = module->get_num_channels(), flashes = 0;
+  for (const Cue &cue : cues) {
+    if (cue.kind != Cue::kFlash) continue;
+    ++flashes;
+    int pattern = module->get_order_pattern(cue.position >> 8), row = cue.position & 255;
+    bool struck = false;
+    for (int channel = 0; channel < channels; channel++) {
+      int note = module->get_pattern_row_channel_command(pattern, row, channel,
+                                                         openmpt::module::command_note);
+      struck |= note > 0 && note < 97;
+    }
+    EXPECT_TRUE(struck) << std::hex << cue.position << " " << cue.what;
+  }
+  EXPECT_GT(flashes, 8);
+}
+
+TEST(WavlorSong, IsMasteredAndEndsWithTheShow) {
+  const Rendering &r = Render("wavlor.xm");
+  ExpectMastered(r);
+  // The final scene leaves once the position passes 0x2000: it must get there, and the song
+  // must stop soon after, with no unheard tail.
+  double showEnd = SecondsPast(r, 0x2000);
+  ASSERT_GT(showEnd, 0);
+  EXPECT_LT(r.Seconds() - showEnd, 3.0);
+  // The order index never falls back (only the credits' loop repeats rows within order 2):
+  // every scene's cue comes once.
+  for (size_t i = 1; i < r.positions.size() && r.positions[i - 1] <= 0x2001; i++) {
+    ASSERT_GE(r.positions[i] >> 8, r.positions[i - 1] >> 8);
+  }
+}
+
+TEST(WavlorSong, StartsThePatternAnewThreeTimesWhileTheCreditsDraw) {
+  // The credits count a new pattern whenever the row comes back to 0..4 after passing 4,
+  // while the position is inside 0x200..0x32f; the count starts with the row latch set.
+  const Rendering &r = Render("wavlor.xm");
+  int freshStarts = 0;
+  bool latch = true;
+  double firstChange = -1, lastChange = -1, shortest = 1e9;
+  for (size_t i = 0; i < r.positions.size(); i++) {
+    int position = r.positions[i];
+    if (position < 0x200 || position > 0x32f) continue;
+    int row = position & 255;
+    double now = i * double(kBlock) / kRate;
+    if (row <= 4 && !latch) {
+      ++freshStarts;
+      latch = true;
+      if (lastChange >= 0) shortest = std::min(shortest, now - lastChange);
+      lastChange = now;
+    } else if (row > 4) {
+      latch = false;
+    }
+    if (firstChange < 0) firstChange = lastChange = now;
+  }
+  EXPECT_EQ(freshStarts, 3);
+  // Each credit pair stays a few seconds.
+  EXPECT_GT(shortest, 3.0);
+}
+
+TEST(WavlorSong, StrikesOnEveryFlashOfItsCueSheet) {
+  ExpectHitsOnFlashes("wavlor.xm", WavlorCues());
+}
+
+TEST(Wavlor2Song, IsMasteredAndCoversTheNineScenes) {
+  const Rendering &r = Render("wavlor2.xm");
+  ExpectMastered(r);
+  ASSERT_GT(SecondsPast(r, 0x2300), 0) << "the finale ends once the position passes 0x2300";
+  // Up to the closing theme the position only grows.
+  for (size_t i = 1; i < r.positions.size() && r.positions[i] < 0x2400; i++) {
+    ASSERT_GE(r.positions[i], r.positions[i - 1]);
+  }
+}
+
+TEST(Wavlor2Song, Order36LoopsSeamlessly) {
+  auto module = Load("wavlor2.xm");
+  module->set_repeat_count(-1);
+  module->set_position_order_row(36, 0);
+  // Three passes of the order, rendered on from the seek. Near each expected seam (64 rows
+  // of `speed` ticks of 2.5 / tempo seconds) the reads go frame by frame, to find the frame
+  // where the row wraps.
+  std::vector<float> audio, block(2 * kBlock);
+  ASSERT_EQ(module->read_interleaved_stereo(kRate, kBlock, block.data()), size_t(kBlock));
+  audio.insert(audio.end(), block.begin(), block.end());
+  const size_t pass =
+      size_t(64 * module->get_current_speed() * 2.5 / module->get_current_tempo() * kRate);
+  std::vector<size_t> seams = {0};
+  int previousRow = 0;
+  while (seams.size() < 4) {
+    size_t frames = audio.size() / 2;
+    size_t expected = seams.back() + pass;
+    size_t count = frames + 2 * kBlock > expected && frames < expected + 2 * kBlock ? 1 : kBlock;
+    size_t got = module->read_interleaved_stereo(kRate, count, block.data());
+    ASSERT_EQ(got, count) << "the song stopped";
+    ASSERT_EQ(module->get_current_order(), 36);
+    audio.insert(audio.end(), block.begin(), block.begin() + 2 * count);
+    int row = module->get_current_row();
+    if (row < previousRow) {
+      EXPECT_EQ(previousRow, 63);
+      EXPECT_EQ(row, 0);
+      seams.push_back(audio.size() / 2 - 1);
+    }
+    previousRow = row;
+  }
+  std::vector<std::vector<float>> passes;
+  for (size_t i = 0; i < 3; i++) {
+    passes.emplace_back(audio.begin() + 2 * seams[i], audio.begin() + 2 * seams[i + 1]);
+  }
+  ASSERT_EQ(passes[1].size(), passes[2].size());
+  // From the second pass on, each pass sounds the same: what rings across the seam is what
+  // the loop brings back each time.
+  double difference = 0, energy = 0;
+  for (size_t i = 0; i < passes[1].size(); i++) {
+    difference += std::pow(passes[1][i] - passes[2][i], 2);
+    energy += std::pow(passes[1][i], 2);
+  }
+  EXPECT_LT(difference / energy, 1e-3);
+  // No gap at the seam: the last and the first half second are both well heard.
+  auto rms = [](const std::vector<float> &audio, size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count; i++) sum += audio[i] * audio[i];
+    return std::sqrt(sum / count);
+  };
+  size_t half = kRate;  // half a second of stereo samples
+  double whole = rms(passes[1], 0, passes[1].size());
+  EXPECT_GT(rms(passes[1], passes[1].size() - half, half), whole / 4);
+  EXPECT_GT(rms(passes[2], 0, half), whole / 4);
+}
+
+TEST(Wavlor2Song, StrikesOnEveryFlashOfItsCueSheet) {
+  ExpectHitsOnFlashes("wavlor2.xm", Wavlor2Cues());
+}
+
+}  // namespace
