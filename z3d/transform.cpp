@@ -7,6 +7,18 @@
 
 namespace {
 
+// Allegro's apply_matrix, with the sum of each row taken with 32-bit
+// wrap-around as the plain int sum gives it in range: a mesh exported at the
+// edge of the coordinate range (+-32767) must not overflow the sum.
+void ApplyMatrixWrapping(const MATRIX &m, const V3D &in, V3D &out) {
+  fixed *rows[3] = {&out.x, &out.y, &out.z};
+  for (int n = 0; n < 3; ++n) {
+    int64_t sum = int64_t(fixmul(in.x, m.v[n][0])) + fixmul(in.y, m.v[n][1]) +
+                  fixmul(in.z, m.v[n][2]) + m.t[n];
+    *rows[n] = fixed(uint32_t(uint64_t(sum)));
+  }
+}
+
 fixed DepthSum(const V3D *rotated, const Z3DFace &face) {
   // A plain 32-bit sum: it wraps rather than saturates.
   uint32_t sum =
@@ -27,9 +39,7 @@ void Z3DRotateObject(Z3DObject *object) {
   get_transformation_matrix(&matrix, object->scale, object->xrot, object->yrot, object->zrot,
                             object->x, object->y, object->z);
   for (int i = 0; i < object->vertexCount; ++i) {
-    const V3D &in = object->vertices[i];
-    V3D &out = object->rotated[i];
-    apply_matrix(&matrix, in.x, in.y, in.z, &out.x, &out.y, &out.z);
+    ApplyMatrixWrapping(matrix, object->vertices[i], object->rotated[i]);
   }
   const V3D *rotated = object->rotated;
   for (int i = 0; i < object->faceCount; ++i) {
