@@ -56,12 +56,12 @@ const Shot kWavlorShots[] = {
 // scroller runs after the show and is composed on the pictures sheet instead.
 const Shot kWavlor2Shots[] = {
     {"lights", 0x010},        {"lights", 0x130},        {"lights", 0x230},
-    {"lights", 0x320},        {"sparks", 0x420},        {"sparks", 0x530},
+    {"lights", 0x308},        {"sparks", 0x420},        {"sparks", 0x530},
     {"sparks", 0x700},        {"tunnel flight", 0x712}, {"tunnel flight", 0x736},
     {"tunnel flight", 0x805}, {"tunnel flight", 0x830}, {"tunnel flight", 0x921},
     {"tunnel flight", 0xa30}, {"bump blobs", 0xb20},    {"bump blobs", 0xc28},
     {"bump blobs", 0xd30},    {"dot cloud", 0xe20},     {"dot cloud", 0xf22},
-    {"dot cloud", 0x1038},    {"object grid", 0x1104},  {"object grid", 0x1220},
+    {"dot cloud", 0x1032},    {"object grid", 0x1104},  {"object grid", 0x1220},
     {"object grid", 0x1302},  {"panels", 0x1420},       {"panels", 0x1501},
     {"panels", 0x1638},       {"panels", 0x1730},       {"panels", 0x1820},
     {"wobble", 0x1a20},       {"wobble", 0x1b04},       {"wobble", 0x1d20},

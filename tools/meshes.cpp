@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "pictures.h"
+#include "drawing.h"
 
 namespace {
 
