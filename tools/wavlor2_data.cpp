@@ -28,7 +28,6 @@
 
 #include "datafiles.h"
 #include "drawing.h"
-#include "mesh.h"
 #include "meshes.h"
 
 namespace {
@@ -589,8 +588,7 @@ BitmapPtr FlameMarble() {
            wy = TileFbm(u + 3.7, v + 1.9, 8, 3, 0.45, 0xf1a2u);
     double f = TileFbm(u + 1.4 * wx, v + 1.4 * wy, 8, 4, 0.45, 0xf1a3u);
     double ridge = 1 - std::abs(2 * TileFbm(2 * u + wy, 2 * v + wx, 16, 3, 0.45, 0xf1a4u) - 1);
-    return std::clamp(0.04 + 0.84 * Smoothstep(0.3, 0.82, f) + 0.14 * std::pow(ridge, 4), 0.0,
-                      1.0);
+    return std::clamp(0.04 + 0.84 * Smoothstep(0.3, 0.82, f) + 0.14 * std::pow(ridge, 4), 0.0, 1.0);
   });
   return source;
 }
@@ -748,11 +746,7 @@ std::vector<DatafileObject> BuildWavlor2Datafile() {
     objects.push_back(RleSpriteObject(name, std::move(b)));
   };
   auto unused = [&](const char *name) { objects.push_back(DataObject(name, "unused")); };
-  mesh("ASCtrois", FormatAsc(TroisMesh(), "Named Object:", "trois"));
-  mesh("ASCcity", FormatAsc(CityMesh(), "Named Object:", "city"));
-  mesh("ASCsalle", FormatAsc(SalleMesh(), "Named Object:", "salle"));
-  mesh("ASCbrastel", FormatAsc(BrastelMesh(), "Named Object:", "brastel"));
-  mesh("ASCautre", FormatAsc(AutreMesh(), "Named Object:", "autre"));
+  for (const Wavlor2Mesh &m : Wavlor2Meshes()) mesh(m.name, m.text);                     // 0..4
   objects.push_back(DataObject("NOTES", "Wavlor 2: art and meshes by make_assets.\n"));  // 5
   bitmap("LARGE_PICTURE", AgatePicture());                                               // 6
   bitmap("TITLE_1", TitleWord(120, "WAV"));                                              // 7
