@@ -78,20 +78,32 @@ void FillField(BITMAP *bitmap, int low, int high, const std::function<double(int
   }
 }
 
-Coverage Paint(int width, int height, const std::function<void(cairo_t *)> &draw) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+// Runs `draw` on a fresh, transparent Cairo image and hands each row of the result to `keep`.
+static void Render(cairo_format_t format, int width, int height,
+                   const std::function<void(cairo_t *)> &draw,
+                   const std::function<void(int, const unsigned char *)> &keep) {
+  cairo_surface_t *surface = cairo_image_surface_create(format, width, height);
   cairo_t *cr = cairo_create(surface);
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
   draw(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  Coverage coverage{width, height, std::vector<uint8_t>(size_t(width) * height)};
   const unsigned char *bytes = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; y++) {
-    std::copy(bytes + y * stride, bytes + y * stride + width, &coverage.alpha[size_t(y) * width]);
-  }
+  for (int y = 0; y < height; y++) keep(y, bytes + y * stride);
   cairo_surface_destroy(surface);
+}
+
+Coverage Paint(int width, int height, const std::function<void(cairo_t *)> &draw) {
+  Coverage coverage{width, height, std::vector<uint8_t>(size_t(width) * height)};
+  Render(
+      CAIRO_FORMAT_A8, width, height,
+      [&](cairo_t *cr) {
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        draw(cr);
+      },
+      [&](int y, const unsigned char *row) {
+        std::copy(row, row + width, &coverage.alpha[size_t(y) * width]);
+      });
   return coverage;
 }
 
@@ -205,19 +217,11 @@ Rgb ColourPaint::Straight(int x, int y) const {
 }
 
 ColourPaint PaintColour(int width, int height, const std::function<void(cairo_t *)> &draw) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t *cr = cairo_create(surface);
-  draw(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
   ColourPaint paint{width, height, std::vector<uint32_t>(size_t(width) * height)};
-  const unsigned char *bytes = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; y++) {
-    const auto *row = reinterpret_cast<const uint32_t *>(bytes + y * stride);
+  Render(CAIRO_FORMAT_ARGB32, width, height, draw, [&](int y, const unsigned char *bytes) {
+    const auto *row = reinterpret_cast<const uint32_t *>(bytes);
     std::copy(row, row + width, &paint.pixels[size_t(y) * width]);
-  }
-  cairo_surface_destroy(surface);
+  });
   return paint;
 }
 

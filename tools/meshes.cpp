@@ -20,10 +20,21 @@
 
 namespace {
 
-// The tallest a building with corners this far out may be, so that every corner stays within
-// `reach` units of the origin.
-int Headroom(int reach, int farX, int farZ) {
+// The tallest a block of `footprint` squared at (x, z) may rise, so that every corner stays
+// within `reach` units of the origin.
+int Headroom(int reach, int x, int z, int footprint) {
+  int farX = std::max(std::abs(x), std::abs(x + footprint)),
+      farZ = std::max(std::abs(z), std::abs(z + footprint));
   return static_cast<int>(std::sqrt(double(reach * reach - farX * farX - farZ * farZ)));
+}
+
+// A block of `footprint` squared at (x, z) rising `height` units, with a crown set back 4 units
+// on each side when it has room for one taller than 4.
+void AddTower(Mesh &mesh, int x, int z, int footprint, int height, int crown) {
+  AddBox(mesh, {x, -height, z}, {x + footprint, 0, z + footprint});
+  if (crown > 4) {
+    AddBox(mesh, {x + 4, -height - crown, z + 4}, {x + footprint - 4, -height, z + footprint - 4});
+  }
 }
 
 }  // namespace
@@ -40,19 +51,13 @@ Mesh WorldMesh() {
     for (int j = 0; j < 5; j++) {
       int x = -half + i * cell + (cell - footprint) / 2,
           z = -half + j * cell + (cell - footprint) / 2;
-      int farX = std::max(std::abs(x), std::abs(x + footprint)),
-          farZ = std::max(std::abs(z), std::abs(z + footprint));
-      int room = Headroom(reach, farX, farZ);
+      int room = Headroom(reach, x, z, footprint);
       int ring = std::max(std::abs(i - 2), std::abs(j - 2));
       if (ring == 2 && rng.Below(5) == 0) continue;  // a square, left open
       int height = std::min(room, (ring == 0 ? 80 : ring == 1 ? 48 : 22) + rng.Below(14));
-      AddBox(mesh, {x, -height, z}, {x + footprint, 0, z + footprint});
-      if (ring < 2 && height > 40) {
-        int crown = std::min(room - height, 10 + rng.Below(12));
-        if (crown > 4)
-          AddBox(mesh, {x + 4, -height - crown, z + 4},
-                 {x + footprint - 4, -height, z + footprint - 4});
-      }
+      int crown = 0;
+      if (ring < 2 && height > 40) crown = std::min(room - height, 10 + rng.Below(12));
+      AddTower(mesh, x, z, footprint, height, crown);
     }
   }
   return mesh;
@@ -102,18 +107,12 @@ Mesh CityMesh() {
     for (int j = 0; j < 6; j++) {
       if (i == 2 || j == 3) continue;  // the avenues
       int x = -half + 2 + i * cell, z = -half + 2 + j * cell;
-      int farX = std::max(std::abs(x), std::abs(x + footprint)),
-          farZ = std::max(std::abs(z), std::abs(z + footprint));
-      int room = Headroom(reach, farX, farZ);
+      int room = Headroom(reach, x, z, footprint);
       // Towers crowd round the crossing of the avenues; warehouses line the edges.
       double d = std::hypot(x + footprint / 2.0 + 12, z + footprint / 2.0 - 6);
       int height = std::min(room, 12 + int(58 * Smoothstep(75, 12, d)) + rng.Below(10));
-      AddBox(mesh, {x, -height, z}, {x + footprint, 0, z + footprint});
       int crown = std::min(room - height, 6 + rng.Below(10));
-      if (height > 44 && crown > 4) {
-        AddBox(mesh, {x + 4, -height - crown, z + 4},
-               {x + footprint - 4, -height, z + footprint - 4});
-      }
+      AddTower(mesh, x, z, footprint, height, height > 44 ? crown : 0);
     }
   }
   return mesh;
