@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <sstream>
@@ -307,80 +308,136 @@ TEST(Datafiles, LightSpritesAreBlackAtTheBorderAndBrightInTheMiddle) {
   }
 }
 
-// ---- wavlor's art, where the effects that read it constrain it ----
+// ---- The art, where the effects that read it constrain it ----
 
-BITMAP *WavlorBitmap(int index) {
-  DATAFILE *datafile = Datafile("wavlor.dat");
+BITMAP *Bitmap(const char *file, int index) {
+  DATAFILE *datafile = Datafile(file);
   return datafile && datafile[index].type == DAT_BITMAP ? static_cast<BITMAP *>(datafile[index].dat)
                                                         : nullptr;
 }
 
-// The tunnel's angle lookup reads every other texture row (and, in the swapped tables, every
-// other column), stepping by one as the tunnel turns: a 1-texel line shows on every other
-// frame only, a 35 Hz strobe. So rows and columns come in identical pairs, and the texture's
-// wrap seams are no sharper than its inside.
-TEST(WavlorArt, TunnelTextureHasNoDetailFinerThanTwoTexelsAndTiles) {
-  BITMAP *texture = WavlorBitmap(20);
-  ASSERT_NE(texture, nullptr);
-  int rowPairsDiffering = 0, columnPairsDiffering = 0;
-  double inside = 0, seam = 0;
-  for (int a = 0; a < 256; a++) {
-    for (int b = 0; b < 256; b += 2) {
-      rowPairsDiffering += texture->line[b][a] != texture->line[b + 1][a];
-      columnPairsDiffering += texture->line[a][b] != texture->line[a][b + 1];
+const RGB *PaletteOf(const char *file, int index) {
+  DATAFILE *datafile = Datafile(file);
+  return datafile && datafile[index].type == DAT_PALETTE
+             ? static_cast<const RGB *>(datafile[index].dat)
+             : nullptr;
+}
+
+// An 8-bit sprite drawn onto a cleared bitmap of its size: 0 where it is see-through.
+BITMAP *SpriteCanvas(const char *file, int index) {
+  DATAFILE *datafile = Datafile(file);
+  if (!datafile || datafile[index].type != DAT_RLE_SPRITE) return nullptr;
+  auto *sprite = static_cast<RLE_SPRITE *>(datafile[index].dat);
+  BITMAP *canvas = create_bitmap_ex(sprite->color_depth, sprite->w, sprite->h);
+  clear_bitmap(canvas);
+  draw_rle_sprite(canvas, sprite, 0, 0);
+  return canvas;
+}
+
+// The tunnels' angle lookups read every other texture row (and, in the swapped tables, every
+// other column), stepping by one as a tunnel turns: a 1-texel line shows on every other frame
+// only, a 35 Hz strobe. So rows and columns come in identical pairs, and the texture's wrap
+// seams are no sharper than its inside.
+TEST(Art, TunnelTexturesHaveNoDetailFinerThanTwoTexelsAndTile) {
+  const std::pair<const char *, int> textures[] = {{"wavlor.dat", 20}, {"wavlor2.dat", 22}};
+  for (const auto &[file, index] : textures) {
+    SCOPED_TRACE(file);
+    BITMAP *texture = Bitmap(file, index);
+    ASSERT_NE(texture, nullptr);
+    int rowPairsDiffering = 0, columnPairsDiffering = 0;
+    double inside = 0, seam = 0;
+    for (int a = 0; a < 256; a++) {
+      for (int b = 0; b < 256; b += 2) {
+        rowPairsDiffering += texture->line[b][a] != texture->line[b + 1][a];
+        columnPairsDiffering += texture->line[a][b] != texture->line[a][b + 1];
+      }
+      for (int b = 1; b < 255; b += 2) {
+        inside += std::abs(texture->line[b][a] - texture->line[b + 1][a]) +
+                  std::abs(texture->line[a][b] - texture->line[a][b + 1]);
+      }
+      seam += std::abs(texture->line[255][a] - texture->line[0][a]) +
+              std::abs(texture->line[a][255] - texture->line[a][0]);
     }
-    for (int b = 1; b < 255; b += 2) {
-      inside += std::abs(texture->line[b][a] - texture->line[b + 1][a]) +
-                std::abs(texture->line[a][b] - texture->line[a][b + 1]);
-    }
-    seam += std::abs(texture->line[255][a] - texture->line[0][a]) +
-            std::abs(texture->line[a][255] - texture->line[a][0]);
+    EXPECT_EQ(rowPairsDiffering, 0);
+    EXPECT_EQ(columnPairsDiffering, 0);
+    inside /= 127;  // per block boundary, like the one seam
+    EXPECT_LE(seam, 2 * inside + 256) << "the wrap shows as a seam";
   }
-  EXPECT_EQ(rowPairsDiffering, 0);
-  EXPECT_EQ(columnPairsDiffering, 0);
-  inside /= 127;  // per block boundary, like the one seam
-  EXPECT_LE(seam, 2 * inside + 256) << "the wrap shows as a seam";
+}
+
+// Perceived brightness of a palette entry, in 6-bit units weighted 3:6:1.
+int Brightness(const RGB &c) {
+  return 3 * c.r + 6 * c.g + c.b;
 }
 
 // Colour maps add within 0..127 (and 0..255) and multiply by a light level: each half of every
 // palette has to be a ramp from dark to bright, or the effects turn into noise and hard edges.
 TEST(WavlorArt, EveryPaletteHalfIsARampFromBlackUpwards) {
-  DATAFILE *datafile = Datafile("wavlor.dat");
-  ASSERT_NE(datafile, nullptr);
   for (int index = 42; index <= 46; index++) {
     SCOPED_TRACE(index);
-    auto *palette = static_cast<const RGB *>(datafile[index].dat);
-    auto light = [&](int i) { return 3 * palette[i].r + 6 * palette[i].g + palette[i].b; };
+    const RGB *palette = PaletteOf("wavlor.dat", index);
+    ASSERT_NE(palette, nullptr);
     for (int first : {0, 128}) {
-      EXPECT_LE(light(first), 60) << "half from " << first << " starts bright";
-      EXPECT_GE(light(first + 127), 400) << "half from " << first << " ends dark";
+      EXPECT_LE(Brightness(palette[first]), 60) << "half from " << first << " starts bright";
+      EXPECT_GE(Brightness(palette[first + 127]), 400) << "half from " << first << " ends dark";
       // Channels moving against each other may round one step down, invisibly.
-      for (int i = first + 1; i < first + 128; i++) EXPECT_GE(light(i), light(i - 1) - 2) << i;
+      for (int i = first + 1; i < first + 128; i++) {
+        EXPECT_GE(Brightness(palette[i]), Brightness(palette[i - 1]) - 2) << i;
+      }
     }
   }
 }
 
+// The shade tables darken every colour towards black below level 128 and lighten it towards
+// white above: a palette climbing from black to white in one hue keeps every level readable,
+// and the sum table adds nothing where the wobble's object layer holds 0.
+TEST(Wavlor2Art, PalettesClimbFromBlackToWhite) {
+  for (int index : {37, 38, 39, 41, 42, 43}) {
+    SCOPED_TRACE(index);
+    const RGB *palette = PaletteOf("wavlor2.dat", index);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_LE(Brightness(palette[0]), 20);
+    EXPECT_GE(Brightness(palette[255]), 560);
+    for (int i = 1; i < 256; i++)
+      EXPECT_GE(Brightness(palette[i]), Brightness(palette[i - 1]) - 2) << i;
+  }
+  const RGB &empty = PaletteOf("wavlor2.dat", 41)[0];
+  EXPECT_EQ(empty.r + empty.g + empty.b, 0)
+      << "the object's palette adds colour where it is absent";
+  // The large picture's relief is four times the blue of its colours: blue has to climb with
+  // the index, or the relief is not the picture's shape.
+  const RGB *picture = PaletteOf("wavlor2.dat", 37);
+  for (int i = 1; i < 256; i++) EXPECT_GE(picture[i].b, picture[i - 1].b) << i;
+  EXPECT_GE(picture[255].b - picture[0].b, 50);
+}
+
 struct ValueRange {
+  const char *file;
   int index, low, high;
   const char *why;
 };
 
-TEST(WavlorArt, PicturesStayInTheRangesTheirEffectsAssume) {
+TEST(Art, PicturesStayInTheRangesTheirEffectsAssume) {
   const ValueRange ranges[] = {
-      {3, 0, 127, "background under translucent objects, added within 0..127"},
-      {19, 0, 127, "title background under translucent titles"},
-      {36, 0, 127, "plasma picture multiplied by the light layer"},
+      {"wavlor.dat", 3, 0, 127, "background under translucent objects, added within 0..127"},
+      {"wavlor.dat", 19, 0, 127, "title background under translucent titles"},
+      {"wavlor.dat", 36, 0, 127, "plasma picture multiplied by the light layer"},
       // The offset image adds 128 less a fog of at most 32; the texture starts at 40, so
       // no texel wraps into the other ramp.
-      {0, 96, 128, "tunnel offset"},
-      {20, 40, 127, "tunnel texture"},
+      {"wavlor.dat", 0, 96, 128, "tunnel offset"},
+      {"wavlor.dat", 20, 40, 127, "tunnel texture"},
       // Moved up by 128 in the scene: 0 would become colour 128, 128 the transparent 0.
-      {17, 1, 127, "vertex-plasma texture"},
-      {38, 1, 255, "dissolve map (texels at 0 never return)"},
+      {"wavlor.dat", 17, 1, 127, "vertex-plasma texture"},
+      {"wavlor.dat", 38, 1, 255, "dissolve map (texels at 0 never return)"},
+      // The finale adds half a copy of the texture and half the sliding picture onto it.
+      {"wavlor2.dat", 22, 1, 170, "texture, with room for half a copy on top"},
+      {"wavlor2.dat", 33, 0, 127, "height picture, half of it added onto the lit tunnel"},
+      {"wavlor2.dat", 28, 128, 255, "flash of the light layer, never darker than the colours"},
+      {"wavlor2.dat", 26, 0, 127, "wobble picture, the low half of a saturating sum"},
   };
   for (const ValueRange &range : ranges) {
-    SCOPED_TRACE(range.why);
-    BITMAP *bitmap = WavlorBitmap(range.index);
+    SCOPED_TRACE(std::string(range.file) + ": " + range.why);
+    BITMAP *bitmap = Bitmap(range.file, range.index);
     ASSERT_NE(bitmap, nullptr) << range.index;
     int low = 255, high = 0;
     for (int y = 0; y < bitmap->h; y++) {
@@ -395,24 +452,125 @@ TEST(WavlorArt, PicturesStayInTheRangesTheirEffectsAssume) {
   }
 }
 
-// Dissolves reveal a shape: neighbouring map values are close (a gradient, dithered), not
-// salt noise, and the map spans most of the levels so the reveal takes its whole time.
-TEST(WavlorArt, ThresholdMapsAreGradients) {
-  for (int index : {37, 38}) {
-    SCOPED_TRACE(index);
-    BITMAP *map = WavlorBitmap(index);
+// Mean absolute difference between horizontal neighbours, and the range of values.
+struct Smoothness {
+  double step;
+  int low, high;
+};
+
+Smoothness Measure(
+    BITMAP *map, const std::function<int(int)> &value = [](int v) { return v; }) {
+  double step = 0;
+  int low = 1 << 20, high = -1;
+  for (int y = 0; y < map->h; y++) {
+    for (int x = 0; x < map->w; x++) {
+      int v = value(map->line[y][x]);
+      if (x + 1 < map->w) step += std::abs(value(map->line[y][x + 1]) - v);
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  return {step / (map->h * (map->w - 1)), low, high};
+}
+
+// Dissolves and threshold reveals show a shape: neighbouring map values are close (a
+// gradient, dithered), not salt noise, and the map spans most of the levels so the reveal takes
+// its whole time.
+TEST(Art, ThresholdMapsAreGradients) {
+  const std::pair<const char *, int> maps[] = {
+      {"wavlor.dat", 37}, {"wavlor.dat", 38}, {"wavlor2.dat", 34}, {"wavlor2.dat", 35}};
+  for (const auto &[file, index] : maps) {
+    SCOPED_TRACE(std::string(file) + " " + std::to_string(index));
+    BITMAP *map = Bitmap(file, index);
     ASSERT_NE(map, nullptr);
-    double step = 0;
-    int low = 255, high = 0;
-    for (int y = 0; y < map->h; y++) {
-      for (int x = 0; x + 1 < map->w; x++) {
-        step += std::abs(map->line[y][x + 1] - map->line[y][x]);
-        low = std::min<int>(low, map->line[y][x]);
-        high = std::max<int>(high, map->line[y][x]);
+    Smoothness m = Measure(map);
+    EXPECT_LT(m.step, 6.0);
+    EXPECT_GT(m.high - m.low, 160);
+  }
+}
+
+// The wobble shifts its picture sideways by the deform map's values: a map that jumps between
+// neighbours tears the picture apart instead of bending it. The bump pass reads slopes of the
+// large picture's relief (the blue of its colours): steps of a few levels light it, noise would
+// scatter the light. Both still need structure: a wide range of values.
+TEST(Wavlor2Art, DeformMapAndReliefBendSmoothly) {
+  BITMAP *deform = Bitmap("wavlor2.dat", 25);
+  ASSERT_NE(deform, nullptr);
+  Smoothness shifts = Measure(deform);
+  EXPECT_LT(shifts.step, 3.0);
+  EXPECT_GT(shifts.high - shifts.low, 200);
+
+  BITMAP *picture = Bitmap("wavlor2.dat", 6);
+  const RGB *palette = PaletteOf("wavlor2.dat", 37);
+  ASSERT_TRUE(picture && palette);
+  Smoothness relief = Measure(picture, [&](int index) { return 4 * palette[index].b; });
+  EXPECT_LT(relief.step, 8.0);
+  // At least two fifths of the heights a 6-bit blue can give (0..252): a palette whose blue
+  // stays put would leave the picture flat.
+  EXPECT_GT(relief.high - relief.low, 100);
+}
+
+// The blob adds half its value into a light bitmap: a mound from its peak down to 0 at its rim,
+// with nothing outside the rim, so no edge of the 64x64 square ever shows in the light.
+TEST(Wavlor2Art, BlobIsAMoundThatFadesToNothingAtItsRim) {
+  BITMAP *blob = Bitmap("wavlor2.dat", 13);
+  ASSERT_NE(blob, nullptr);
+  double cx = (blob->w - 1) / 2.0, cy = (blob->h - 1) / 2.0, rim = std::min(cx, cy);
+  EXPECT_GE(getpixel(blob, blob->w / 2, blob->h / 2), 240);
+  for (int y = 0; y < blob->h; y++) {
+    for (int x = 0; x < blob->w; x++) {
+      double r = std::hypot(x - cx, y - cy);
+      if (r >= rim) EXPECT_EQ(getpixel(blob, x, y), 0) << x << "," << y;
+      // Along a ray outwards the mound never rises again (a dither step aside).
+      if (x > cx && x + 1 < blob->w) {
+        EXPECT_LE(getpixel(blob, x + 1, y), getpixel(blob, x, y) + 1) << x << "," << y;
       }
     }
-    EXPECT_LT(step / (map->h * (map->w - 1)), 6.0);
-    EXPECT_GT(high - low, 160);
+  }
+}
+
+// The closing scroller draws both tall pictures from the same row, the greetings wobbling up to
+// 8 pixels behind the credits: their lines must keep to rows of their own, and both must have
+// left the top of the screen when the scroll ends, 1580 rows later.
+TEST(Wavlor2Art, ClosingPicturesTakeTurnsAndLeaveBeforeTheScrollEnds) {
+  BITMAP *credits = SpriteCanvas("wavlor2.dat", 29);
+  BITMAP *greetings = SpriteCanvas("wavlor2.dat", 30);
+  ASSERT_TRUE(credits && greetings);
+  auto rowsUsed = [](BITMAP *b) {
+    std::vector<bool> used(b->h);
+    for (int y = 0; y < b->h; y++) {
+      for (int x = 0; x < b->w; x++) used[y] = used[y] || b->line[y][x];
+    }
+    return used;
+  };
+  std::vector<bool> first = rowsUsed(credits), second = rowsUsed(greetings);
+  int shared = 0;
+  for (int y = 0; y < int(first.size()); y++) {
+    for (int dy = -8; dy <= 8; dy++) {
+      int z = y + dy;
+      shared += first[y] && z >= 0 && z < int(second.size()) && second[z];
+    }
+  }
+  EXPECT_EQ(shared, 0) << "credits and greetings overlap";
+  EXPECT_GT(std::count(first.begin(), first.end(), true), 100);
+  EXPECT_GT(std::count(second.begin(), second.end(), true), 100);
+  for (BITMAP *b : {credits, greetings}) {
+    EXPECT_LE(480 - 1580 + b->h + 8, 0) << "still on screen when the scroll ends";
+    EXPECT_LE(b->w, 640 - 192 - 8) << "runs off the right edge";
+  }
+  destroy_bitmap(credits);
+  destroy_bitmap(greetings);
+}
+
+// The four titles are drawn whole, one in each quarter of the screen.
+TEST(Wavlor2Art, TitlesFitTheirPlaces) {
+  const std::array<int, 3> titles[] = {{7, 10, 10}, {8, 190, 10}, {11, 0, 120}, {24, 160, 120}};
+  for (const auto &[index, x, y] : titles) {
+    SCOPED_TRACE(index);
+    BITMAP *title = Bitmap("wavlor2.dat", index);
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(x + title->w, 320);
+    EXPECT_LE(y + title->h, 200);
   }
 }
 

@@ -52,14 +52,21 @@ const Shot kWavlorShots[] = {
     {"final", 0x1e10},         {"final", 0x1e29},        {"final", 0x1f01},
 };
 
-// Start, middle and cue positions of wavlor2's scenes, by order.
+// Start, middle and cue positions of wavlor2's scenes, by order (rows run 0 to 0x3f). The closing
+// scroller runs after the show and is composed on the pictures sheet instead.
 const Shot kWavlor2Shots[] = {
-    {"lights", 0x020},     {"lights", 0x200},        {"sparks", 0x420},
-    {"sparks", 0x600},     {"tunnel flight", 0x820}, {"tunnel flight", 0xa00},
-    {"bump blobs", 0xc20}, {"bump blobs", 0xe00},    {"dot cloud", 0x1020},
-    {"dot cloud", 0x1200}, {"object grid", 0x1420},  {"object grid", 0x1600},
-    {"panels", 0x1820},    {"panels", 0x1a00},       {"wobble", 0x1c20},
-    {"wobble", 0x1e00},    {"finale", 0x2020},       {"finale", 0x2200},
+    {"lights", 0x010},        {"lights", 0x130},        {"lights", 0x230},
+    {"lights", 0x308},        {"sparks", 0x420},        {"sparks", 0x530},
+    {"sparks", 0x700},        {"tunnel flight", 0x712}, {"tunnel flight", 0x736},
+    {"tunnel flight", 0x805}, {"tunnel flight", 0x830}, {"tunnel flight", 0x921},
+    {"tunnel flight", 0xa30}, {"bump blobs", 0xb20},    {"bump blobs", 0xc28},
+    {"bump blobs", 0xd30},    {"dot cloud", 0xe20},     {"dot cloud", 0xf22},
+    {"dot cloud", 0x1032},    {"object grid", 0x1104},  {"object grid", 0x1220},
+    {"object grid", 0x1302},  {"panels", 0x1420},       {"panels", 0x1501},
+    {"panels", 0x1638},       {"panels", 0x1730},       {"panels", 0x1820},
+    {"wobble", 0x1a20},       {"wobble", 0x1b04},       {"wobble", 0x1d20},
+    {"wobble", 0x1e30},       {"finale", 0x1f10},       {"finale", 0x1f38},
+    {"finale", 0x2020},       {"finale", 0x2200},       {"finale", 0x2220},
 };
 
 // Which palette shows each 8-bit object, by index; -1 draws the values as grey levels.
@@ -92,28 +99,35 @@ int WavlorPaletteOf(int index) {
   }
 }
 
+// wavlor2 draws 8-bit pictures as colour indices through a shade or sum table of one palette;
+// light levels, masks and threshold maps (-1) only brighten or darken a picture.
 int Wavlor2PaletteOf(int index) {
   switch (index) {
     case 6:
     case 29:
     case 30:
-      return 37;
+      return 37;  // bump blobs, dot cloud, closing scroller
     case 9:
-      return 39;
+      return 39;  // lights
     case 22:
-    case 26:
-      return 41;
+      return 41;  // tunnel flight and the wobble's objects
     case 25:
-      return 43;
+      return 43;  // the panels' plasma
+    case 26:
+      return 42;  // the wobble's background, the low half of its sum table
     case 31:
-      return 38;
-    case 34:
-    case 35:
-      return 42;
+      return 38;  // added into the finale's texture
     default:
       return -1;
   }
 }
+
+// The texture is shown through three palettes: each scene's view gets a cell of its own.
+struct ExtraView {
+  int index, palette;
+  const char *scene;
+};
+const ExtraView kWavlor2ExtraViews[] = {{22, 42, "object grid"}, {22, 38, "finale"}};
 
 struct Image {
   cairo_surface_t *surface;
@@ -273,6 +287,20 @@ Image PaletteSwatch(const RGB *palette) {
   return image;
 }
 
+// The closing scroller as it shows a frame: the large picture with both tall pictures over
+// it, placed as the scene places them, in the picture's palette.
+Image ClosingScroll(DATAFILE *datafile, int frame) {
+  BITMAP *back = create_bitmap_ex(8, 640, 480);
+  blit(static_cast<BITMAP *>(datafile[6].dat), back, 0, 0, 0, 0, 640, 480);
+  int s = -frame;
+  int xoff = fixtoi(8 * fixcos(itofix(2 * s))), yoff = fixtoi(8 * fixsin(itofix(int(2.2 * s))));
+  draw_rle_sprite(back, static_cast<RLE_SPRITE *>(datafile[30].dat), 192 + xoff, s + 480 + yoff);
+  draw_rle_sprite(back, static_cast<RLE_SPRITE *>(datafile[29].dat), 192, s + 480);
+  Image image = ToImage(back, static_cast<const RGB *>(datafile[37].dat), false);
+  destroy_bitmap(back);
+  return image;
+}
+
 bool WritePictures(bool first, const std::string &assetDir, const std::string &path) {
   const char *file = first ? "wavlor.dat" : "wavlor2.dat";
   int conversion = get_color_conversion();
@@ -302,6 +330,11 @@ bool WritePictures(bool first, const std::string &assetDir, const std::string &p
         sheet.Add(ToImage(bitmap, palette, false),
                   label + " " + std::to_string(bitmap->w) + "x" + std::to_string(bitmap->h));
       }
+      for (const ExtraView &view : kWavlor2ExtraViews) {
+        if (first || view.index != i) continue;
+        sheet.Add(ToImage(bitmap, static_cast<const RGB *>(datafile[view.palette].dat), false),
+                  label + " in " + std::to_string(view.palette) + " (" + view.scene + ")");
+      }
     } else if (object.type == DAT_RLE_SPRITE) {
       auto *sprite = static_cast<RLE_SPRITE *>(object.dat);
       BITMAP *canvas = create_bitmap_ex(sprite->color_depth, sprite->w, sprite->h);
@@ -316,6 +349,7 @@ bool WritePictures(bool first, const std::string &assetDir, const std::string &p
       sheet.Add(Wireframe(mesh.c_str(), Z3DVariant::wavlor2), label);
     }
   }
+  if (!first) sheet.Add(ClosingScroll(datafile, 560), "closing scroller, frame 560");
   if (first) {
     for (const char *mesh : {"world.asc", "cube.asc", "patate.asc", "bizar.asc", "bizar2.asc"}) {
       sheet.Add(Wireframe((assetDir + "/" + mesh).c_str(), Z3DVariant::wavlor), mesh);

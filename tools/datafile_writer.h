@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures.h"
+#include "bitmap.h"
 
 struct DatafileObject {
   std::string name;  // stored as the NAME property

@@ -1,8 +1,9 @@
-// Triangle meshes for the placeholder objects, their builders and their 3D Studio ASCII text.
+// Triangle meshes for the shows' objects, their builders and their 3D Studio ASCII text.
 #include "mesh.h"
 
 #include <allegro.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -112,34 +113,55 @@ Mesh MakeRadialSurface(int rings, int segments, const std::function<int(int, int
   return mesh;
 }
 
-Mesh MakeTorus(int ringRadius, int segments, int sides, int twist,
-               const std::function<int(int)> &tube) {
-  Mesh mesh;
-  auto centreAt = [&](int around) {
-    fixed a = itofix(around);
-    return MeshVertex{Scaled(ringRadius, fixcos(a)), 0, Scaled(ringRadius, fixsin(a))};
+Mesh MakeTube(int segments, int sides, double twist, MeshPoint axis,
+              const std::function<MeshPoint(double)> &curve,
+              const std::function<double(double)> &radius) {
+  auto sub = [](MeshPoint a, MeshPoint b) { return MeshPoint{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto cross = [](MeshPoint a, MeshPoint b) {
+    return MeshPoint{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   };
+  auto unit = [](MeshPoint a) {
+    double length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return MeshPoint{a.x / length, a.y / length, a.z / length};
+  };
+  auto rounded = [](MeshPoint p) {
+    return MeshVertex{int(std::lround(p.x)), int(std::lround(p.y)), int(std::lround(p.z))};
+  };
+  Mesh mesh;
+  std::vector<MeshVertex> centres;
   for (int s = 0; s < segments; s++) {
-    int around = 256 * s / segments;
-    MeshVertex centre = centreAt(around);
-    fixed a = itofix(around);
+    double t = double(s) / segments, step = 0.25 / segments;
+    MeshPoint centre = curve(t);
+    MeshPoint tangent = unit(sub(curve(t + step), curve(t - step)));
+    // A frame across the curve: `normal` away from the axis, `binormal` completing it.
+    MeshPoint normal = unit(cross(axis, tangent)), binormal = cross(tangent, normal);
+    double r = radius(t);
     for (int k = 0; k < sides; k++) {
-      fixed turn = itofix(256 * k / sides + twist * s / segments);
-      int r = tube(around);
-      int out = Scaled(r, fixcos(turn));  // away from the ring's axis
-      AddVertex(mesh, {centre.x + Scaled(out, fixcos(a)), Scaled(r, fixsin(turn)),
-                       centre.z + Scaled(out, fixsin(a))});
+      double turn = 2 * M_PI * (double(k) / sides + twist * t);
+      double c = r * std::cos(turn), d = r * std::sin(turn);
+      AddVertex(mesh, rounded({centre.x + c * normal.x + d * binormal.x,
+                               centre.y + c * normal.y + d * binormal.y,
+                               centre.z + c * normal.z + d * binormal.z}));
     }
+    centres.push_back(rounded(curve(t + 0.5 / segments)));
   }
   auto at = [&](int s, int k) { return (s % segments) * sides + k % sides; };
   for (int s = 0; s < segments; s++) {
-    // The tube's centre between the two cross-sections lies inside every square of the strip.
-    MeshVertex middle = centreAt((256 * s + 128) / segments);
+    // The curve between two cross-sections lies inside every square of the strip.
     for (int k = 0; k < sides; k++) {
-      AddOrientedQuad(mesh, at(s, k), at(s + 1, k), at(s + 1, k + 1), at(s, k + 1), middle);
+      AddOrientedQuad(mesh, at(s, k), at(s + 1, k), at(s + 1, k + 1), at(s, k + 1), centres[s]);
     }
   }
   return mesh;
+}
+
+Mesh MakeTorus(int ringRadius, int segments, int sides, int twist,
+               const std::function<int(int)> &tube) {
+  auto circle = [=](double t) {
+    return MeshPoint{ringRadius * std::cos(2 * M_PI * t), 0, ringRadius * std::sin(2 * M_PI * t)};
+  };
+  return MakeTube(segments, sides, twist / 256.0, {0, 1, 0}, circle,
+                  [&](double t) { return tube(int(256 * t)); });
 }
 
 std::string AscHeaderText() {

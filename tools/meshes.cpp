@@ -1,36 +1,40 @@
 // The ten meshes: five mesh files of wavlor and five datafile meshes of wavlor2.
 //
-// Direction: objects that read at a glance in flat, depth-shaded translucency at 100 to 400
-// units: a city of streets and towers, a cube cut into panels, a lumpy potato, a star burst
-// and a twisted ring; whole-number coordinates of tens of units, so the loader's integers keep
-// their shape. Sizes keep every object well inside the near limit of the closest placement its
-// scenes use (the cube passes at depth 150, the room at 100, the others no nearer than 100 or 200).
+// Direction: objects that read at a glance at the sizes their scenes draw them, in whole-number
+// units of tens, so the loader's integers keep their shape, and within reach of the nearest
+// placement their scenes use (a face that comes in front of depth 5 is dropped).
+// - wavlor, in flat, depth-shaded translucency at 100 to 400 units: a downtown of streets and
+//   towers, a cube cut into panels, a lumpy potato, a star burst and a twisted ring.
+// - wavlor2: a trefoil knot (mirrored in environment maps, and a silhouette that still reads at
+//   400 units); a harbour district on a cross of avenues and a room with a window, a door, a
+//   table and benches, both seen in 80x50 panels at 100 to 300 units, so their parts are large;
+//   a beaded bracelet and a five-pointed pillow star, textured at 200 units, with faces about a
+//   tenth of their size, small enough for the vertex ripple to bend them smoothly.
 #include "meshes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "pictures.h"
+#include "drawing.h"
 
 namespace {
 
-// A ground slab with blocks of random height on a grid, some cells left open as streets.
-// Heights grow towards negative y, which is up on the screen.
-Mesh MakeBlocks(uint32_t seed, int cells, int cellSize, int maxHeight) {
-  Mesh mesh;
-  int extent = cells * cellSize / 2;
-  AddBox(mesh, {-extent, 0, -extent}, {extent, 6, extent});
-  Rng rng(seed);
-  for (int i = 0; i < cells; i++) {
-    for (int j = 0; j < cells; j++) {
-      if (rng.Below(4) == 0) continue;
-      int x = -extent + i * cellSize + 3, z = -extent + j * cellSize + 3;
-      int height = maxHeight / 4 + rng.Below(maxHeight * 3 / 4);
-      AddBox(mesh, {x, -height, z}, {x + cellSize - 6, 0, z + cellSize - 6});
-    }
+// The tallest a block of `footprint` squared at (x, z) may rise, so that every corner stays
+// within `reach` units of the origin.
+int Headroom(int reach, int x, int z, int footprint) {
+  int farX = std::max(std::abs(x), std::abs(x + footprint)),
+      farZ = std::max(std::abs(z), std::abs(z + footprint));
+  return static_cast<int>(std::sqrt(double(reach * reach - farX * farX - farZ * farZ)));
+}
+
+// A block of `footprint` squared at (x, z) rising `height` units, with a crown set back 4 units
+// on each side when it has room for one taller than 4.
+void AddTower(Mesh &mesh, int x, int z, int footprint, int height, int crown) {
+  AddBox(mesh, {x, -height, z}, {x + footprint, 0, z + footprint});
+  if (crown > 4) {
+    AddBox(mesh, {x + 4, -height - crown, z + 4}, {x + footprint - 4, -height, z + footprint - 4});
   }
-  return mesh;
 }
 
 }  // namespace
@@ -47,19 +51,13 @@ Mesh WorldMesh() {
     for (int j = 0; j < 5; j++) {
       int x = -half + i * cell + (cell - footprint) / 2,
           z = -half + j * cell + (cell - footprint) / 2;
-      int farX = std::max(std::abs(x), std::abs(x + footprint)),
-          farZ = std::max(std::abs(z), std::abs(z + footprint));
-      int room = static_cast<int>(std::sqrt(double(reach * reach - farX * farX - farZ * farZ)));
+      int room = Headroom(reach, x, z, footprint);
       int ring = std::max(std::abs(i - 2), std::abs(j - 2));
       if (ring == 2 && rng.Below(5) == 0) continue;  // a square, left open
       int height = std::min(room, (ring == 0 ? 80 : ring == 1 ? 48 : 22) + rng.Below(14));
-      AddBox(mesh, {x, -height, z}, {x + footprint, 0, z + footprint});
-      if (ring < 2 && height > 40) {
-        int crown = std::min(room - height, 10 + rng.Below(12));
-        if (crown > 4)
-          AddBox(mesh, {x + 4, -height - crown, z + 4},
-                 {x + footprint - 4, -height, z + footprint - 4});
-      }
+      int crown = 0;
+      if (ring < 2 && height > 40) crown = std::min(room - height, 10 + rng.Below(12));
+      AddTower(mesh, x, z, footprint, height, crown);
     }
   }
   return mesh;
@@ -86,36 +84,80 @@ Mesh Bizar2Mesh() {
   return MakeTorus(52, 20, 8, 64, [](int around) { return 18 + Sine(3 * around, 8); });
 }
 
+// Trefoil knot: a tube round the curve that winds three times about its centre; the strands
+// pass 40 units apart, the tube is 30 thick.
 Mesh TroisMesh() {
-  return MakeRadialSurface(
-      8, 18, [](int lat, int lon) { return 58 + Cosine(3 * lon, 24) * Sine(lat, 10) / 10; });
+  auto trefoil = [](double t) {
+    double a = 2 * M_PI * t;
+    return MeshPoint{38 * (std::sin(a) + 2 * std::sin(2 * a)),
+                     38 * (std::cos(a) - 2 * std::cos(2 * a)), -38 * std::sin(3 * a)};
+  };
+  return MakeTube(40, 5, 0, {0, 0, 1}, trefoil, [](double) { return 15.0; });
 }
 
+// A harbour district: a ground slab with blocks on a 6x6 grid, two avenues crossing where a row
+// and a column are left open, towers rising round their crossing and falling off towards the
+// quays, some with a setback crown. Heights grow towards negative y, which is up on the screen.
 Mesh CityMesh() {
-  return MakeBlocks(0x5eed02, 5, 24, 40);
-}
-
-Mesh SalleMesh() {
   Mesh mesh;
-  AddBox(mesh, {-55, 30, -55}, {55, 36, 55});    // floor
-  AddBox(mesh, {-55, -40, 49}, {55, 30, 55});    // back wall
-  AddBox(mesh, {-55, -40, -55}, {-49, 30, 49});  // left wall
-  AddBox(mesh, {49, -40, -55}, {55, 30, 49});    // right wall
-  for (int x : {-30, 22}) {
-    for (int z : {-30, 22}) AddBox(mesh, {x, -40, z}, {x + 8, 30, z + 8});  // pillars
+  const int half = 64, cell = 21, footprint = 15, reach = 93;
+  AddBox(mesh, {-half, 0, -half}, {half, 6, half});
+  Rng rng(0xc17202u);
+  for (int i = 0; i < 6; i++) {
+    for (int j = 0; j < 6; j++) {
+      if (i == 2 || j == 3) continue;  // the avenues
+      int x = -half + 2 + i * cell, z = -half + 2 + j * cell;
+      int room = Headroom(reach, x, z, footprint);
+      // Towers crowd round the crossing of the avenues; warehouses line the edges.
+      double d = std::hypot(x + footprint / 2.0 + 12, z + footprint / 2.0 - 6);
+      int height = std::min(room, 12 + int(58 * Smoothstep(75, 12, d)) + rng.Below(10));
+      int crown = std::min(room - height, 6 + rng.Below(10));
+      AddTower(mesh, x, z, footprint, height, height > 44 ? crown : 0);
+    }
   }
-  AddBox(mesh, {-14, 14, -10}, {14, 30, 10});  // table
   return mesh;
 }
 
-Mesh BrastelMesh() {
-  return MakeTorus(58, 24, 8, 0, [](int around) { return 14 + (Sine(8 * around, 6) > 3 ? 6 : 0); });
+// A room without its ceiling: floor, a back wall with a window, a left wall with a door, a
+// right wall with a second window, a round table on its pedestal and two benches. Each wall is
+// built of the boxes around its opening.
+Mesh SalleMesh() {
+  Mesh mesh;
+  const int top = -36, floor = 30;
+  AddBox(mesh, {-58, floor, -58}, {58, floor + 6, 58});
+  // Back wall, window x -20..20, y -20..8.
+  AddBox(mesh, {-58, top, 53}, {-20, floor, 58});
+  AddBox(mesh, {20, top, 53}, {58, floor, 58});
+  AddBox(mesh, {-20, 8, 53}, {20, floor, 58});
+  AddBox(mesh, {-20, top, 53}, {20, -20, 58});
+  // Left wall, door z -10..14 up to y -8.
+  AddBox(mesh, {-58, top, -58}, {-53, floor, -10});
+  AddBox(mesh, {-58, top, 14}, {-53, floor, 53});
+  AddBox(mesh, {-58, top, -10}, {-53, -8, 14});
+  // Right wall, window z -24..10, y -18..6.
+  AddBox(mesh, {53, top, -58}, {58, floor, -24});
+  AddBox(mesh, {53, top, 10}, {58, floor, 53});
+  AddBox(mesh, {53, 6, -24}, {58, floor, 10});
+  AddBox(mesh, {53, top, -24}, {58, -18, 10});
+  // Table and benches.
+  AddBox(mesh, {-18, 10, -12}, {18, 14, 12});
+  AddBox(mesh, {-3, 14, -3}, {3, floor, 3});
+  AddBox(mesh, {-16, 20, -30}, {16, floor, -22});
+  AddBox(mesh, {-16, 20, 22}, {16, floor, 30});
+  return mesh;
 }
 
+// A bracelet of eight beads: a ring whose tube swells and narrows eight times round.
+Mesh BrastelMesh() {
+  return MakeTorus(78, 32, 6, 0, [](int around) { return 22 + Cosine(8 * around, 7); });
+}
+
+// A pillow star: five rounded points, flattened to two thirds of its width.
 Mesh AutreMesh() {
-  return MakeRadialSurface(9, 20, [](int lat, int lon) {
-    return 56 + Sine(5 * lon + 2 * lat, 18) * Sine(lat, 10) / 10;
-  });
+  Mesh mesh = MakeRadialSurface(
+      10, 20, [](int lat, int lon) { return 78 + Cosine(5 * lon, 30) * Sine(lat, 10) / 10; });
+  for (MeshVertex &v : mesh.vertices) v.y = v.y * 2 / 3;
+  return mesh;
 }
 
 std::vector<WavlorMeshFile> WavlorMeshFiles() {
@@ -133,4 +175,22 @@ std::vector<WavlorMeshFile> WavlorMeshFiles() {
           {"patate.asc", file("Patate", PatateMesh(), "SKIN")},
           {"bizar.asc", file("Burst", BizarMesh(), "GLASS")},
           {"bizar2.asc", file("Ring", Bizar2Mesh(), "GLASS")}};
+}
+
+std::vector<Wavlor2Mesh> Wavlor2Meshes() {
+  const std::string header = "Named Object:";
+  auto object = [&](const Mesh &mesh, const char *name, const char *material) {
+    return FormatAscMesh(mesh, header, name, material);
+  };
+  // The district and the room come as saved with the scene's camera and lights before them.
+  std::string city =
+      AscHeaderText() + AscCamera(header, "Camera01", {-180, -140, -220}, {0, -20, 0}) +
+      AscLight(header, "Moon", {300, -500, 200}) + object(CityMesh(), "Harbour", "CONCRETE");
+  std::string salle = AscHeaderText() + AscLight(header, "Lamp", {0, -30, 0}) +
+                      object(SalleMesh(), "Room", "PLASTER");
+  return {{"ASCtrois", AscHeaderText() + object(TroisMesh(), "Trefoil", "CHROME")},
+          {"ASCcity", city},
+          {"ASCsalle", salle},
+          {"ASCbrastel", AscHeaderText() + object(BrastelMesh(), "Bracelet", "GOLD")},
+          {"ASCautre", AscHeaderText() + object(AutreMesh(), "Star", "GLASS")}};
 }

@@ -26,3 +26,10 @@ struct WavlorMeshFile {
   std::string text;
 };
 std::vector<WavlorMeshFile> WavlorMeshFiles();
+
+// wavlor2's five meshes as stored in its datafile, by object name.
+struct Wavlor2Mesh {
+  const char *name;
+  std::string text;
+};
+std::vector<Wavlor2Mesh> Wavlor2Meshes();

@@ -32,14 +32,6 @@ BitmapPtr Canvas(int width, int height) {
   return NewBitmap(8, width, height);
 }
 
-// A full-screen sprite from vector art, coverage written as indices low..high.
-BitmapPtr VectorSprite(int width, int height, int low, int high,
-                       const std::function<void(cairo_t *)> &draw) {
-  BitmapPtr sprite = Canvas(width, height);
-  CoverageToSprite(sprite.get(), Paint(width, height, draw), low, high);
-  return sprite;
-}
-
 // ---- Tunnel ---------------------------------------------------------------------------
 
 // Offset image: 128 moves the tunnel into the ice ramp; towards the vanishing point it adds a
