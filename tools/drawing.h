@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "pictures.h"
+#include "fixed_random.h"
 
 // Sine and cosine in Allegro angle units (256 a turn) scaled to -amplitude..amplitude, from
 // Allegro's fixed-point tables, so results do not depend on the C library.

@@ -1,5 +1,4 @@
-// Fixed-seed random numbers, shared by the art and the music, so every run draws and composes
-// the same on every machine.
+// Fixed-seed random numbers for the art, so every run draws the same on every machine.
 #pragma once
 
 // Its users draw and synthesise with Allegro's fixed-point maths as well.
