@@ -520,7 +520,9 @@ TEST(Wavlor2Art, BlobIsAMoundThatFadesToNothingAtItsRim) {
   for (int y = 0; y < blob->h; y++) {
     for (int x = 0; x < blob->w; x++) {
       double r = std::hypot(x - cx, y - cy);
-      if (r >= rim) EXPECT_EQ(getpixel(blob, x, y), 0) << x << "," << y;
+      if (r >= rim) {
+        EXPECT_EQ(getpixel(blob, x, y), 0) << x << "," << y;
+      }
       // Along a ray outwards the mound never rises again (a dither step aside).
       if (x > cx && x + 1 < blob->w) {
         EXPECT_LE(getpixel(blob, x + 1, y), getpixel(blob, x, y) + 1) << x << "," << y;
