@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_times.h"
 #include "headless.h"
 #include "key_script.h"
 #include "platform.h"
@@ -56,7 +57,10 @@ class Headless : public Platform {
 
   int retraceCount() override { return tick; }
 
-  void waitRetrace() override { advanceTo((now / kTickUnits + 1) * kTickUnits); }
+  void waitRetrace() override {
+    NoteRetraceTime(tick);
+    advanceTo((now / kTickUnits + 1) * kTickUnits);
+  }
 
   void rest(unsigned milliseconds) override {
     advanceTo(now + int64_t(milliseconds) * kClockRate / 1000);
@@ -69,9 +73,13 @@ class Headless : public Platform {
     intervals.push_back({handler, period, now + period});
   }
 
-  void frameDrawn() override { advanceTo(now + frameCost); }
+  void frameDrawn() override {
+    NoteFrameTime(tick);
+    advanceTo(now + frameCost);
+  }
 
   void reportScene(const char *name) override {
+    NoteSceneTime(name, tick);
     writeReport("# scene %s %04x\n", name, MusicPosition());
   }
 
@@ -145,6 +153,7 @@ class Headless : public Platform {
                     rate, int(kClockRate));
       }
     }
+    StartFrameTimes();
     if (const char *path = std::getenv("WAVLOR_REPORT"); path && *path) {
       reportPath = path;
       report = std::fopen(path, "w");
@@ -172,8 +181,8 @@ class Headless : public Platform {
     bool failed = std::ferror(file) != 0;
     failed = std::fclose(file) != 0 || failed;
     if (failed) {
-      std::printf("%s: cannot write WAVLOR_REPORT file %s: %s\n", ProgramName(),
-                  reportPath.c_str(), std::strerror(errno));
+      std::printf("%s: cannot write WAVLOR_REPORT file %s: %s\n", ProgramName(), reportPath.c_str(),
+                  std::strerror(errno));
       std::fflush(stdout);
       std::_Exit(kExitBadEnvironment);
     }
@@ -183,8 +192,8 @@ class Headless : public Platform {
   [[noreturn]] void failReport() {
     int error = errno;
     report = nullptr;  // FailStartUp's exit must not write to it again
-    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s",
-                reportPath.c_str(), std::strerror(error));
+    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s", reportPath.c_str(),
+                std::strerror(error));
   }
 
   struct Interval {
