@@ -10,6 +10,7 @@
 #include "frame_times.h"
 #include "headless.h"
 #include "key_script.h"
+#include "screen_hash.h"
 #include "platform.h"
 #include "runtime.h"
 
@@ -97,9 +98,9 @@ class Headless : public Platform {
   int64_t time() const { return now; }
 
   uint64_t hashScreen() const {
-    uint64_t hash = 14695981039346656037ull;
+    uint64_t hash = kScreenHashStart;
     auto mix = [&hash](const unsigned char *bytes, size_t size) {
-      for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+      hash = MixScreenBytes(hash, bytes, size);
     };
     if (!display) return hash;
     int depth = bitmap_color_depth(display);
