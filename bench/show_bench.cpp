@@ -102,18 +102,14 @@ bool ReadEvents(const std::string &path, std::vector<Event> *events) {
   return !events->empty() && events->back().kind == Event::end;
 }
 
-// Frames are the spans from one frame line to the next line of any kind but a retrace wait; a
-// scene's set-up is the span from its own line to its first frame. A scene without frame lines
-// has its frames from one retrace wait to the next line of any kind.
+// Frames are the spans from one frame line to the next line of any kind, so that fades and waits
+// paced by retraces after a scene's last frame are not taken for drawing; a scene's set-up is the
+// span from its own line to its first frame. A scene without frame lines has its frames from one
+// retrace wait to the next line.
 void SplitIntoScenes(const std::vector<Event> &events, long long spawnNs, ShowRun *run) {
   const Event *firstScene = nullptr;
   for (size_t i = 0; i + 1 < events.size(); ++i) {
-    const Event &event = events[i];
-    size_t following = i + 1;
-    if (event.kind == Event::frame) {
-      while (events[following].kind == Event::retrace) ++following;
-    }
-    const Event &next = events[following];
+    const Event &event = events[i], &next = events[i + 1];
     double cpuMs = (next.cpuNs - event.cpuNs) / 1e6, wallMs = (next.wallNs - event.wallNs) / 1e6;
     if (event.kind == Event::scene) {
       if (!firstScene) firstScene = &event;
