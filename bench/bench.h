@@ -20,6 +20,7 @@ struct BenchCase {
   const char *name;
   void (*run)(benchmark::State &state);
   CaseKind kind;
+  double budgetMs = 0;  // a frame kernel's own target, where it differs from the common one
 };
 
 // Deterministic test pictures and palettes, made once before any case runs and shared by

@@ -12,7 +12,7 @@ namespace {
 
 // A frame at 70 Hz lasts 14 ms and holds several effects besides the music; these budgets
 // leave room for that.
-constexpr double kFrameBudgetMs = 0.2;
+constexpr double kFrameBudgetMs = 0.1;
 constexpr double kStartupBudgetMs = 100.0;
 
 // Passes everything on to the usual console (or --benchmark_format) reporter and keeps each
@@ -61,15 +61,17 @@ void PrintFrameLine(const BenchCase &entry, double ms, double baselineMs) {
   char ratio[32] = "-";
   if (baselineMs > 0) std::snprintf(ratio, sizeof ratio, "%.1f", ms / baselineMs);
   switch (entry.kind) {
-    case CaseKind::frameKernel:
-      std::printf("  %-26s %10.5f %10s   < %.1f ms   %s\n", entry.name, ms, ratio, kFrameBudgetMs,
-                  Verdict(ms, kFrameBudgetMs));
+    case CaseKind::frameKernel: {
+      double budget = entry.budgetMs > 0 ? entry.budgetMs : kFrameBudgetMs;
+      std::printf("  %-28s %10.5f %10s   < %.2f ms  %s\n", entry.name, ms, ratio, budget,
+                  Verdict(ms, budget));
       break;
+    }
     case CaseKind::frameUnbudgeted:
-      std::printf("  %-26s %10.5f %10s   none       no target\n", entry.name, ms, ratio);
+      std::printf("  %-28s %10.5f %10s   none       no target\n", entry.name, ms, ratio);
       break;
     default:
-      std::printf("  %-26s %10.5f %10s   reference\n", entry.name, ms, ratio);
+      std::printf("  %-28s %10.5f %10s   reference\n", entry.name, ms, ratio);
       break;
   }
 }
@@ -80,23 +82,23 @@ void PrintSummary(const SummaryReporter &results) {
     if (entry.kind == CaseKind::frameCopy8) baselineMs = results.Milliseconds(entry.name);
   }
   std::printf("\nSummary (320x200 frames, wall-clock time per frame or per start-up)\n\n");
-  std::printf("  %-26s %10s %10s   %-10s %s\n", "per frame", "ms", "x memcpy", "target", "verdict");
+  std::printf("  %-28s %10s %10s   %-10s %s\n", "per frame", "ms", "x memcpy", "target", "verdict");
   for (const BenchCase &entry : FrameCases()) {
     double ms = results.Milliseconds(entry.name);
     if (ms < 0) {
-      std::printf("  %-26s %10s\n", entry.name, "not run");
+      std::printf("  %-28s %10s\n", entry.name, "not run");
       continue;
     }
     PrintFrameLine(entry, ms, baselineMs);
   }
-  std::printf("\n  %-26s %10s %10s   %-10s %s\n", "start-up", "ms", "", "target", "verdict");
+  std::printf("\n  %-28s %10s %10s   %-10s %s\n", "start-up", "ms", "", "target", "verdict");
   for (const BenchCase &entry : StartupCases()) {
     double ms = results.Milliseconds(entry.name);
     if (ms < 0) {
-      std::printf("  %-26s %10s\n", entry.name, "not run");
+      std::printf("  %-28s %10s\n", entry.name, "not run");
       continue;
     }
-    std::printf("  %-26s %10.2f %10s   < %.0f ms   %s\n", entry.name, ms, "", kStartupBudgetMs,
+    std::printf("  %-28s %10.2f %10s   < %.0f ms   %s\n", entry.name, ms, "", kStartupBudgetMs,
                 Verdict(ms, kStartupBudgetMs));
   }
 }

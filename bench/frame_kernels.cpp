@@ -165,14 +165,21 @@ void BumpScroll(benchmark::State &state) {
 }
 
 // Offsets stay inside what the 704x320 bitmaps cover, displacements of 255 included.
-void Deform(benchmark::State &state) {
+template <void (*form)(BITMAP *, BITMAP *, BITMAP *, int, int, int, int)>
+void DeformWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DeformBitmapScroll(frame8, inputs.deformSource, inputs.deformOffsets, frame % 384, frame % 120,
-                       frame % 128, (3 * frame) % 120);
+    form(frame8, inputs.deformSource, inputs.deformOffsets, frame % 384, frame % 120, frame % 128,
+         (3 * frame) % 120);
     Touch(frame8);
   }
+}
+void Deform(benchmark::State &state) {
+  DeformWith<DeformBitmapScroll>(state);
+}
+void DeformByPixel(benchmark::State &state) {
+  DeformWith<DeformBitmapScrollByPixel>(state);
 }
 
 void RotatedBack(benchmark::State &state) {
@@ -228,8 +235,9 @@ const std::vector<BenchCase> &FrameCases() {
       {"DrawSinePlasma", SinePlasma, CaseKind::frameKernel},
       {"DrawBump", Bump, CaseKind::frameKernel},
       {"DrawBumpScroll", BumpScroll, CaseKind::frameKernel},
-      {"DeformBitmapScroll", Deform, CaseKind::frameUnbudgeted},
-      {"drawRotatedBack", RotatedBack, CaseKind::frameUnbudgeted},
+      {"DeformBitmapScroll", Deform, CaseKind::frameKernel, 0.05},
+      {"DeformBitmapScroll by pixel", DeformByPixel, CaseKind::frameUnbudgeted},
+      {"drawRotatedBack", RotatedBack, CaseKind::frameKernel},
   };
   return cases;
 }

@@ -88,10 +88,15 @@ void DrawBumpScroll(BITMAP *dest, int lightX, int lightY, const BumpMap *map, in
 
 // ---- Deformation ------------------------------------------------------------------------------
 
-// dest(x, y) = src(srcX + x + deform(deformX + x, deformY + y), srcY + y), through
-// Allegro's line access so that any kind of bitmap serves.
+// dest(x, y) = src(srcX + x + deform(deformX + x, deformY + y), srcY + y), on any kind of bitmap:
+// memory bitmaps row by row, others through Allegro's line access for each pixel.
 void DeformBitmapScroll(BITMAP *dest, BITMAP *src, BITMAP *deform, int deformX, int deformY,
                         int srcX, int srcY);
+// The two forms it chooses between, the same pixels for memory bitmaps.
+void DeformBitmapScrollByPixel(BITMAP *dest, BITMAP *src, BITMAP *deform, int deformX, int deformY,
+                               int srcX, int srcY);
+void DeformBitmapScrollByRow(BITMAP *dest, BITMAP *src, BITMAP *deform, int deformX, int deformY,
+                             int srcX, int srcY);
 
 // ---- Rotated background and aim --------------------------------------------------------------
 

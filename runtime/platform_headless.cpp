@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "frame_times.h"
 #include "headless.h"
 #include "key_script.h"
+#include "screen_hash.h"
 #include "platform.h"
 #include "runtime.h"
 
@@ -56,7 +58,10 @@ class Headless : public Platform {
 
   int retraceCount() override { return tick; }
 
-  void waitRetrace() override { advanceTo((now / kTickUnits + 1) * kTickUnits); }
+  void waitRetrace() override {
+    NoteRetraceTime(tick);
+    advanceTo((now / kTickUnits + 1) * kTickUnits);
+  }
 
   void rest(unsigned milliseconds) override {
     advanceTo(now + int64_t(milliseconds) * kClockRate / 1000);
@@ -69,9 +74,13 @@ class Headless : public Platform {
     intervals.push_back({handler, period, now + period});
   }
 
-  void frameDrawn() override { advanceTo(now + frameCost); }
+  void frameDrawn() override {
+    NoteFrameTime(tick);
+    advanceTo(now + frameCost);
+  }
 
   void reportScene(const char *name) override {
+    NoteSceneTime(name, tick);
     writeReport("# scene %s %04x\n", name, MusicPosition());
   }
 
@@ -89,9 +98,9 @@ class Headless : public Platform {
   int64_t time() const { return now; }
 
   uint64_t hashScreen() const {
-    uint64_t hash = 14695981039346656037ull;
+    uint64_t hash = kScreenHashStart;
     auto mix = [&hash](const unsigned char *bytes, size_t size) {
-      for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+      hash = MixScreenBytes(hash, bytes, size);
     };
     if (!display) return hash;
     int depth = bitmap_color_depth(display);
@@ -145,6 +154,7 @@ class Headless : public Platform {
                     rate, int(kClockRate));
       }
     }
+    StartFrameTimes();
     if (const char *path = std::getenv("WAVLOR_REPORT"); path && *path) {
       reportPath = path;
       report = std::fopen(path, "w");
@@ -172,8 +182,8 @@ class Headless : public Platform {
     bool failed = std::ferror(file) != 0;
     failed = std::fclose(file) != 0 || failed;
     if (failed) {
-      std::printf("%s: cannot write WAVLOR_REPORT file %s: %s\n", ProgramName(),
-                  reportPath.c_str(), std::strerror(errno));
+      std::printf("%s: cannot write WAVLOR_REPORT file %s: %s\n", ProgramName(), reportPath.c_str(),
+                  std::strerror(errno));
       std::fflush(stdout);
       std::_Exit(kExitBadEnvironment);
     }
@@ -183,8 +193,8 @@ class Headless : public Platform {
   [[noreturn]] void failReport() {
     int error = errno;
     report = nullptr;  // FailStartUp's exit must not write to it again
-    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s",
-                reportPath.c_str(), std::strerror(error));
+    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s", reportPath.c_str(),
+                std::strerror(error));
   }
 
   struct Interval {

@@ -280,6 +280,52 @@ TEST(Deform, ValuesPushTheSourceSideways) {
   destroy_bitmap(dest);
 }
 
+// Row by row and pixel by pixel give the same bytes, whatever the sizes and windows: wavlor's
+// picture that is its own deform map, wavlor2's separate map, windows at the far edges, and a
+// destination that is a sub-bitmap.
+TEST(Deform, RowByRowMatchesPixelByPixel) {
+  struct Case {
+    const char *what;
+    int w, h, deformX, deformY, srcX, srcY;
+    bool sameSourceAndDeform, subBitmap;
+  };
+  const Case cases[] = {
+      {"wavlor's background", 320, 200, 150, 90, 300, 180, true, false},
+      {"wavlor2's wobble", 320, 200, 37, 11, 64, 5, false, false},
+      {"windows at the far edges", 320, 200, 280, 120, 341, 120, false, false},
+      {"one pixel", 1, 1, 599, 319, 0, 0, false, false},
+      {"odd width, one row", 77, 1, 3, 0, 9, 300, false, false},
+      {"into a sub-bitmap", 100, 60, 5, 7, 11, 13, false, true},
+  };
+  unsigned seed = 15;
+  auto noise = [&seed](int, int) { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BITMAP *src = Filled(c.w + 640, c.h + 320, noise);
+    BITMAP *deform = c.sameSourceAndDeform ? src : Filled(c.w + 600, c.h + 320, noise);
+    BITMAP *parent[2] = {Filled(c.w + 20, c.h + 20, noise), nullptr};
+    parent[1] = create_bitmap_ex(8, parent[0]->w, parent[0]->h);
+    blit(parent[0], parent[1], 0, 0, 0, 0, parent[0]->w, parent[0]->h);
+    BITMAP *dest[2];
+    for (int i = 0; i < 2; ++i) {
+      dest[i] = c.subBitmap ? create_sub_bitmap(parent[i], 9, 4, c.w, c.h)
+                            : create_bitmap_ex(8, c.w, c.h);
+    }
+    DeformBitmapScrollByPixel(dest[0], src, deform, c.deformX, c.deformY, c.srcX, c.srcY);
+    DeformBitmapScroll(dest[1], src, deform, c.deformX, c.deformY, c.srcX, c.srcY);
+    BITMAP *whole[2] = {c.subBitmap ? parent[0] : dest[0], c.subBitmap ? parent[1] : dest[1]};
+    for (int y = 0; y < whole[0]->h; ++y) {
+      ASSERT_EQ(std::memcmp(whole[0]->line[y], whole[1]->line[y], whole[0]->w), 0) << "row " << y;
+    }
+    for (int i = 0; i < 2; ++i) {
+      destroy_bitmap(dest[i]);
+      destroy_bitmap(parent[i]);
+    }
+    if (deform != src) destroy_bitmap(deform);
+    destroy_bitmap(src);
+  }
+}
+
 TEST(RotatedBack, CoversTheScreenAndTurnsAndBreathes) {
   // Texel values never 0, so a pixel left at 0 was not covered.
   BITMAP *texture = Filled(256, 256, [](int u, int) { return std::max(1, u); });

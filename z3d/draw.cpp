@@ -51,7 +51,7 @@ void DrawFlatFaces(BITMAP *bitmap, const Z3DObject *object) {
     if (ownFiller) {
       _triangle(bitmap, x1, y1, x2, y2, x3, y3, face.color);
     } else {
-      triangle(bitmap, x1, y1, x2, y2, x3, y3, face.color);
+      Z3DFillTriangle(bitmap, x1, y1, x2, y2, x3, y3, face.color);
     }
   }
 }

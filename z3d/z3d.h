@@ -64,6 +64,10 @@ void Z3DRenderObject(BITMAP *bitmap, Z3DObject *object);
 // Orders faces by decreasing depth, for qsort.
 int qsort_FaceCompare(const void *first, const void *second);
 
+// Allegro's triangle, the same pixels: on 8-bit memory bitmaps in solid or translucent mode its
+// spans are filled here, a line pointer a span; otherwise Allegro draws it.
+void Z3DFillTriangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, int color);
+
 // One-colour triangle through hline, so it honours the drawing mode; the bottom row is not drawn.
 void _triangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, int color);
 

@@ -1,0 +1,406 @@
+// The show benchmark: plays each whole show headless, without video, and reports where the time
+// goes scene by scene, how long start-up takes, the speed against real time and the memory used.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct ShowTargets {
+  const char *program;
+  double startupMs;  // start-up to the first scene, at most
+};
+const ShowTargets kShows[] = {{"wavlor", 60.0}, {"wavlor2", 120.0}};
+
+constexpr double kRetraceRate = 70.0;
+constexpr double kSpeedWithoutReport = 100.0;  // times real time, at least
+constexpr double kSpeedWithReport = 60.0;
+constexpr double kMeanFrameMs = 0.14;  // at most
+constexpr double kSceneMedianMs = 0.5;
+constexpr double kSceneWorstMs = 1.0;
+constexpr double kPeakMemoryMb = 32.0;
+
+struct Scene {
+  std::string name;
+  std::vector<double> frameMs;  // CPU time of each frame
+  std::vector<double> wallMs;   // wall-clock time of each frame
+  // A scene that draws its frames between retrace waits, without the frame call, is timed by them.
+  std::vector<double> retraceMs, retraceWallMs;
+  double setUpMs = 0;  // CPU time from the scene's start to its first frame
+};
+
+struct ShowRun {
+  bool ok = false;
+  std::string failure;
+  std::vector<Scene> scenes;
+  double startupWallMs = 0, startupCpuMs = 0;  // from the start of the process to the first scene
+  double showWallMs = 0, showCpuMs = 0;        // from the first scene to the end of the process
+  int showTicks = 0;
+  double peakMemoryMb = 0;
+};
+
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The headless settings of this run and nothing inherited that could steer the show.
+std::vector<std::string> ShowEnvironment(const std::string &timesPath, const std::string &report) {
+  std::vector<std::string> environment;
+  for (char **entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "WAVLOR_", 7) != 0) environment.push_back(*entry);
+  }
+  environment.push_back("WAVLOR_HEADLESS=1");
+  environment.push_back("WAVLOR_TIMES=" + timesPath);
+  if (!report.empty()) environment.push_back("WAVLOR_REPORT=" + report);
+  return environment;
+}
+
+struct Event {
+  enum Kind { frame, retrace, scene, end } kind;
+  std::string name;
+  long long wallNs, cpuNs;
+  int tick;
+};
+
+bool ReadEvents(const std::string &path, std::vector<Event> *events) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Event event{Event::frame, "", 0, 0, 0};
+    std::string first;
+    fields >> first;
+    if (first == "scene") {
+      event.kind = Event::scene;
+      fields >> event.name;
+    } else if (first == "retrace") {
+      event.kind = Event::retrace;
+    } else if (first == "end") {
+      event.kind = Event::end;
+    } else {
+      fields.clear();
+      fields.str(line);
+    }
+    if (!(fields >> event.wallNs >> event.cpuNs >> event.tick)) return false;
+    events->push_back(event);
+  }
+  return !events->empty() && events->back().kind == Event::end;
+}
+
+// Frames are the spans from one frame line to the next line of any kind, so that fades and waits
+// paced by retraces after a scene's last frame are not taken for drawing; a scene's set-up is the
+// span from its own line to its first frame. A scene without frame lines has its frames from one
+// retrace wait to the next line.
+void SplitIntoScenes(const std::vector<Event> &events, long long spawnNs, ShowRun *run) {
+  const Event *firstScene = nullptr;
+  for (size_t i = 0; i + 1 < events.size(); ++i) {
+    const Event &event = events[i], &next = events[i + 1];
+    double cpuMs = (next.cpuNs - event.cpuNs) / 1e6, wallMs = (next.wallNs - event.wallNs) / 1e6;
+    if (event.kind == Event::scene) {
+      if (!firstScene) firstScene = &event;
+      Scene scene;
+      scene.name = event.name;
+      if (next.kind == Event::frame) scene.setUpMs = cpuMs;
+      run->scenes.push_back(scene);
+    } else if (event.kind == Event::frame && !run->scenes.empty()) {
+      run->scenes.back().frameMs.push_back(cpuMs);
+      run->scenes.back().wallMs.push_back(wallMs);
+    } else if (event.kind == Event::retrace && !run->scenes.empty()) {
+      run->scenes.back().retraceMs.push_back(cpuMs);
+      run->scenes.back().retraceWallMs.push_back(wallMs);
+    }
+  }
+  for (Scene &scene : run->scenes) {
+    if (scene.frameMs.empty()) {
+      scene.frameMs.swap(scene.retraceMs);
+      scene.wallMs.swap(scene.retraceWallMs);
+    }
+  }
+  const Event &end = events.back();
+  if (!firstScene) firstScene = &end;
+  run->startupWallMs = (firstScene->wallNs - spawnNs) / 1e6;
+  run->startupCpuMs = firstScene->cpuNs / 1e6;
+  run->showWallMs = (end.wallNs - firstScene->wallNs) / 1e6;
+  run->showCpuMs = (end.cpuNs - firstScene->cpuNs) / 1e6;
+  run->showTicks = end.tick - firstScene->tick;
+}
+
+ShowRun RunShow(const std::string &binDir, const std::string &program, const std::string &scratch,
+                bool withReport) {
+  ShowRun run;
+  std::string timesPath = scratch + "/" + program + ".times";
+  std::string reportPath = withReport ? scratch + "/" + program + ".report" : "";
+  std::vector<std::string> environment = ShowEnvironment(timesPath, reportPath);
+  std::vector<char *> envp;
+  for (std::string &entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string path = binDir + "/" + program;
+
+  long long spawnNs = MonotonicNs();
+  pid_t child = fork();
+  if (child == 0) {
+    // The shows read their files from the working directory; their console text is not wanted.
+    int quiet = open("/dev/null", O_WRONLY);
+    if (chdir(binDir.c_str()) != 0 || quiet < 0) _exit(127);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    char *argv[] = {path.data(), nullptr};
+    execve(path.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  if (child < 0) {
+    run.failure = "cannot start " + path;
+    return run;
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  run.peakMemoryMb = usage.ru_maxrss / 1024.0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    run.failure = path + " did not end with status 0";
+    return run;
+  }
+  std::vector<Event> events;
+  if (!ReadEvents(timesPath, &events)) {
+    run.failure = path + " wrote no complete frame times (WAVLOR_TIMES)";
+    return run;
+  }
+  SplitIntoScenes(events, spawnNs, &run);
+  std::remove(timesPath.c_str());
+  if (withReport) std::remove(reportPath.c_str());
+  run.ok = true;
+  return run;
+}
+
+double Mean(const std::vector<double> &values) {
+  double sum = 0;
+  for (double value : values) sum += value;
+  return values.empty() ? 0 : sum / values.size();
+}
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+double Max(const std::vector<double> &values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+double Speed(int ticks, double ms) {
+  return ms > 0 ? ticks / kRetraceRate / (ms / 1e3) : 0;
+}
+
+// The figures of one program over all its runs: scenes pooled frame by frame, whole-show figures
+// as the median of the runs.
+struct ShowFigures {
+  std::vector<Scene> scenes;
+  double startupWallMs, startupCpuMs;
+  double speedWall, speedCpu, speedReportWall, speedReportCpu;
+  double meanFrameMs;
+  double peakMemoryMb;
+};
+
+ShowFigures Summarise(const std::vector<ShowRun> &plain, const std::vector<ShowRun> &reported) {
+  ShowFigures figures{};
+  std::vector<double> startupWall, startupCpu, speedWall, speedCpu, reportWall, reportCpu, memory;
+  std::vector<double> allFrames;
+  for (const ShowRun &run : plain) {
+    for (const Scene &scene : run.scenes) {
+      auto same = std::find_if(figures.scenes.begin(), figures.scenes.end(),
+                               [&](const Scene &known) { return known.name == scene.name; });
+      if (same == figures.scenes.end()) {
+        figures.scenes.push_back(scene);
+      } else {
+        same->frameMs.insert(same->frameMs.end(), scene.frameMs.begin(), scene.frameMs.end());
+        same->wallMs.insert(same->wallMs.end(), scene.wallMs.begin(), scene.wallMs.end());
+        same->setUpMs = std::max(same->setUpMs, scene.setUpMs);
+      }
+      allFrames.insert(allFrames.end(), scene.frameMs.begin(), scene.frameMs.end());
+    }
+    startupWall.push_back(run.startupWallMs);
+    startupCpu.push_back(run.startupCpuMs);
+    speedWall.push_back(Speed(run.showTicks, run.showWallMs));
+    speedCpu.push_back(Speed(run.showTicks, run.showCpuMs));
+    memory.push_back(run.peakMemoryMb);
+  }
+  for (const ShowRun &run : reported) {
+    reportWall.push_back(Speed(run.showTicks, run.showWallMs));
+    reportCpu.push_back(Speed(run.showTicks, run.showCpuMs));
+    memory.push_back(run.peakMemoryMb);
+  }
+  figures.startupWallMs = Median(startupWall);
+  figures.startupCpuMs = Median(startupCpu);
+  figures.speedWall = Median(speedWall);
+  figures.speedCpu = Median(speedCpu);
+  figures.speedReportWall = Median(reportWall);
+  figures.speedReportCpu = Median(reportCpu);
+  figures.meanFrameMs = Mean(allFrames);
+  figures.peakMemoryMb = Max(memory);
+  return figures;
+}
+
+const char *Verdict(bool met) {
+  return met ? "ok" : "MISSED";
+}
+
+// One line a script can read: the program, the scene where it applies, the figure's name and value,
+// and for a figure with a target the target and whether it is met.
+void PrintFigure(const char *program, const std::string &scene, const char *name, double value,
+                 const char *bound = nullptr, double target = 0, bool met = true) {
+  std::printf("figure program=%s", program);
+  if (!scene.empty()) std::printf(" scene=%s", scene.c_str());
+  std::printf(" name=%s value=%.4f", name, value);
+  if (bound) std::printf(" target%s%g met=%s", bound, target, met ? "yes" : "no");
+  std::printf("\n");
+}
+
+void PrintProgram(const ShowTargets &show, const ShowFigures &figures, int runs) {
+  const char *program = show.program;
+  std::printf("\n%s (%d run%s; frame times are CPU time, wall-clock median beside)\n\n", program,
+              runs, runs == 1 ? "" : "s");
+  std::printf("  %-18s %7s %9s %9s %9s %9s %10s\n", "scene", "frames", "mean ms", "median ms",
+              "max ms", "wall med", "set-up ms");
+  const Scene *slowest = nullptr, *worst = nullptr;
+  for (const Scene &scene : figures.scenes) {
+    std::printf("  %-18s %7zu %9.4f %9.4f %9.4f %9.4f %10.3f\n", scene.name.c_str(),
+                scene.frameMs.size(), Mean(scene.frameMs), Median(scene.frameMs),
+                Max(scene.frameMs), Median(scene.wallMs), scene.setUpMs);
+    if (!slowest || Median(scene.frameMs) > Median(slowest->frameMs)) slowest = &scene;
+    if (!worst || Max(scene.frameMs) > Max(worst->frameMs)) worst = &scene;
+  }
+  double slowestMedian = slowest ? Median(slowest->frameMs) : 0;
+  double worstFrame = worst ? Max(worst->frameMs) : 0;
+
+  std::printf("\n  %-34s %16s %16s   %-12s %s\n", "figure", "CPU", "wall", "target", "verdict");
+  auto row = [](const char *what, const char *cpu, const char *wall, const char *target, bool met) {
+    std::printf("  %-34s %16s %16s   %-12s %s\n", what, cpu, wall, target, Verdict(met));
+  };
+  char cpu[32], wall[32], target[32];
+  std::snprintf(cpu, sizeof cpu, "%.1f ms", figures.startupCpuMs);
+  std::snprintf(wall, sizeof wall, "%.1f ms", figures.startupWallMs);
+  std::snprintf(target, sizeof target, "<= %g ms", show.startupMs);
+  row("start-up to the first scene", cpu, wall, target, figures.startupCpuMs <= show.startupMs);
+  std::snprintf(cpu, sizeof cpu, "%.1fx", figures.speedCpu);
+  std::snprintf(wall, sizeof wall, "%.1fx", figures.speedWall);
+  std::snprintf(target, sizeof target, ">= %gx", kSpeedWithoutReport);
+  row("whole show, no report", cpu, wall, target, figures.speedCpu >= kSpeedWithoutReport);
+  std::snprintf(cpu, sizeof cpu, "%.1fx", figures.speedReportCpu);
+  std::snprintf(wall, sizeof wall, "%.1fx", figures.speedReportWall);
+  std::snprintf(target, sizeof target, ">= %gx", kSpeedWithReport);
+  row("whole show, with report", cpu, wall, target, figures.speedReportCpu >= kSpeedWithReport);
+  std::snprintf(cpu, sizeof cpu, "%.4f ms", figures.meanFrameMs);
+  std::snprintf(target, sizeof target, "<= %g ms", kMeanFrameMs);
+  row("mean frame", cpu, "", target, figures.meanFrameMs <= kMeanFrameMs);
+  std::string slowestName = slowest ? slowest->name : "-";
+  std::string label = "slowest scene (median): " + slowestName;
+  std::snprintf(cpu, sizeof cpu, "%.4f ms", slowestMedian);
+  std::snprintf(target, sizeof target, "<= %g ms", kSceneMedianMs);
+  row(label.c_str(), cpu, "", target, slowestMedian <= kSceneMedianMs);
+  std::string worstName = worst ? worst->name : "-";
+  label = "worst frame: " + worstName;
+  std::snprintf(cpu, sizeof cpu, "%.4f ms", worstFrame);
+  std::snprintf(target, sizeof target, "<= %g ms", kSceneWorstMs);
+  row(label.c_str(), cpu, "", target, worstFrame <= kSceneWorstMs);
+  std::snprintf(cpu, sizeof cpu, "%.1f MB", figures.peakMemoryMb);
+  std::snprintf(target, sizeof target, "<= %g MB", kPeakMemoryMb);
+  row("peak resident memory", cpu, "", target, figures.peakMemoryMb <= kPeakMemoryMb);
+
+  std::printf("\n");
+  for (const Scene &scene : figures.scenes) {
+    PrintFigure(program, scene.name, "frames", double(scene.frameMs.size()));
+    PrintFigure(program, scene.name, "mean_frame_ms", Mean(scene.frameMs));
+    PrintFigure(program, scene.name, "median_frame_ms", Median(scene.frameMs), "<=", kSceneMedianMs,
+                Median(scene.frameMs) <= kSceneMedianMs);
+    PrintFigure(program, scene.name, "max_frame_ms", Max(scene.frameMs), "<=", kSceneWorstMs,
+                Max(scene.frameMs) <= kSceneWorstMs);
+    PrintFigure(program, scene.name, "median_frame_wall_ms", Median(scene.wallMs));
+    PrintFigure(program, scene.name, "set_up_ms", scene.setUpMs);
+  }
+  PrintFigure(program, "", "startup_cpu_ms", figures.startupCpuMs, "<=", show.startupMs,
+              figures.startupCpuMs <= show.startupMs);
+  PrintFigure(program, "", "startup_wall_ms", figures.startupWallMs);
+  PrintFigure(program, "", "speed_cpu_x", figures.speedCpu, ">=", kSpeedWithoutReport,
+              figures.speedCpu >= kSpeedWithoutReport);
+  PrintFigure(program, "", "speed_wall_x", figures.speedWall);
+  PrintFigure(program, "", "speed_report_cpu_x", figures.speedReportCpu, ">=", kSpeedWithReport,
+              figures.speedReportCpu >= kSpeedWithReport);
+  PrintFigure(program, "", "speed_report_wall_x", figures.speedReportWall);
+  PrintFigure(program, "", "mean_frame_ms", figures.meanFrameMs, "<=", kMeanFrameMs,
+              figures.meanFrameMs <= kMeanFrameMs);
+  PrintFigure(program, "", "peak_memory_mb", figures.peakMemoryMb, "<=", kPeakMemoryMb,
+              figures.peakMemoryMb <= kPeakMemoryMb);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: show_bench [--runs N] [--only wavlor|wavlor2] [--bin DIR]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  int runs = 1;
+  std::string only, binDir = SHOW_DIR;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (i + 1 >= argc) return Usage();
+    if (option == "--runs") {
+      runs = std::atoi(argv[++i]);
+      if (runs < 1) return Usage();
+    } else if (option == "--only") {
+      only = argv[++i];
+    } else if (option == "--bin") {
+      binDir = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  char scratch[] = "/tmp/show_bench.XXXXXX";
+  if (!mkdtemp(scratch)) {
+    std::perror("show_bench: scratch folder");
+    return 1;
+  }
+  std::printf(
+      "Show benchmark: each show played whole, headless, without video, %d time%s\n"
+      "without the report and as often with it. Times depend on what else the machine\n"
+      "runs: verdicts go by CPU time, the show's own on one core; wall-clock time, beside\n"
+      "it, also counts the waits for a core.\n",
+      runs, runs == 1 ? "" : "s");
+  int status = 0;
+  for (const ShowTargets &show : kShows) {
+    if (!only.empty() && only != show.program) continue;
+    std::vector<ShowRun> plain, reported;
+    for (int i = 0; i < 2 * runs; ++i) {
+      bool withReport = i % 2 == 1;
+      ShowRun run = RunShow(binDir, show.program, scratch, withReport);
+      if (!run.ok) {
+        std::fprintf(stderr, "show_bench: %s\n", run.failure.c_str());
+        status = 1;
+        break;
+      }
+      (withReport ? reported : plain).push_back(std::move(run));
+    }
+    if (plain.size() == size_t(runs) && reported.size() == size_t(runs)) {
+      PrintProgram(show, Summarise(plain, reported), runs);
+    }
+  }
+  rmdir(scratch);
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,181 @@
+// Allegro's triangle on 8-bit memory bitmaps with its spans filled in place: the same pixels.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "z3d.h"
+
+#include <allegro/internal/aintern.h>
+
+namespace {
+
+// Edges walk in 14.18 fixed point, as Allegro's 2D polygon rasteriser keeps them.
+constexpr int kShift = 18;
+
+// Two's complement arithmetic: faces far outside the screen go on giving the
+// library's results instead of overflowing.
+int Add(int a, int b) {
+  return int(uint32_t(a) + uint32_t(b));
+}
+int Sub(int a, int b) {
+  return int(uint32_t(a) - uint32_t(b));
+}
+
+struct Edge {
+  int top, bottom, x, dx, w;
+  Edge *prev, *next;
+};
+
+void FillEdge(Edge *edge, const int *i1, const int *i2) {
+  if (i2[1] < i1[1]) std::swap(i1, i2);
+  edge->top = i1[1];
+  edge->bottom = i2[1];
+  edge->x = Add(i1[0] << kShift, 1 << (kShift - 1));
+  int run = Sub(i2[0], i1[0]) << kShift;
+  edge->dx = i2[1] != i1[1] ? run / Sub(i2[1], i1[1]) : run << 1;
+  edge->w = std::max(Sub(edge->dx < 0 ? Sub(0, edge->dx) : edge->dx, 1), 0);
+  edge->prev = nullptr;
+  edge->next = nullptr;
+  if (edge->dx < 0) edge->x = Add(edge->x, edge->dx / 2);
+}
+
+// Sorted by top, or by x; an edge goes before the first that is not below it.
+Edge *AddEdge(Edge *list, Edge *edge, bool byX) {
+  Edge *pos = list, *prev = nullptr;
+  while (pos && (byX ? pos->x < edge->x : pos->top < edge->top)) {
+    prev = pos;
+    pos = pos->next;
+  }
+  edge->next = pos;
+  edge->prev = prev;
+  if (pos) pos->prev = edge;
+  if (!prev) return edge;
+  prev->next = edge;
+  return list;
+}
+
+Edge *RemoveEdge(Edge *list, Edge *edge) {
+  if (edge->next) edge->next->prev = edge->prev;
+  if (!edge->prev) return edge->next;
+  edge->prev->next = edge->next;
+  return list;
+}
+
+// One span, clipped as Allegro's 8-bit horizontal line clips it.
+struct SpanWriter {
+  BITMAP *bmp;
+  int color;
+  const unsigned char *blend;  // the colour map's row for the colour, when translucent
+
+  void operator()(int x1, int y, int x2) const {
+    if (bmp->clip) {
+      x1 = std::max(x1, bmp->cl);
+      x2 = std::min(x2, bmp->cr - 1);
+      if (x1 > x2 || y < bmp->ct || y >= bmp->cb) return;
+    }
+    unsigned char *row = bmp->line[y];
+    if (!blend) {
+      std::memset(row + x1, color, x2 - x1 + 1);
+      return;
+    }
+    for (int x = x1; x <= x2; ++x) row[x] = blend[row[x]];
+  }
+};
+
+// Allegro's 2D polygon scan for three corners, edge by edge and span by span,
+// with each span handed to the writer rather than to the bitmap's line routine.
+void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &span) {
+  Edge edges[3];
+  Edge *edge = edges, *activeEdges = nullptr, *inactiveEdges = nullptr;
+  int top = INT32_MAX, bottom = INT32_MIN;
+  const int *i1 = points, *i2 = points + 4;
+  for (int c = 0; c < 3; ++c) {
+    FillEdge(edge, i1, i2);
+    if (edge->bottom >= edge->top) {
+      top = std::min(top, edge->top);
+      bottom = std::max(bottom, edge->bottom);
+      inactiveEdges = AddEdge(inactiveEdges, edge, false);
+      ++edge;
+    }
+    i2 = i1;
+    i1 += 2;
+  }
+  bottom = std::min(bottom, bottomLimit - 1);
+
+  for (int c = top; c <= bottom; ++c) {
+    int hid = 0, b1 = 0, up = 0, draw = 0;
+    edge = inactiveEdges;
+    while (edge && edge->top == c) {
+      Edge *next = edge->next;
+      inactiveEdges = RemoveEdge(inactiveEdges, edge);
+      activeEdges = AddEdge(activeEdges, edge, true);
+      edge = next;
+    }
+
+    // The edges' own pixels and the inside between them, each pixel of the row at most once.
+    for (edge = activeEdges; edge; edge = edge->next) {
+      int e = edge->w;
+      if (edge->bottom != c) {
+        up = 1 - up;
+      } else {
+        e = edge->w >> 1;
+      }
+      if (edge->top == c) e = edge->w >> 1;
+      int edgeEnd = Add(edge->x, e) >> kShift;
+      if (draw < 1 && up >= 1) {
+        b1 = edgeEnd;
+      } else if (draw >= 1) {
+        int e1 = edge->x >> kShift;
+        hid = std::max(hid, b1 + 1);
+        if (hid <= e1 - 1) span(hid, c, e1 - 1);
+        b1 = edgeEnd;
+      }
+      hid = std::max(hid, edge->x >> kShift);
+      if (hid <= edgeEnd) {
+        span(hid, c, edgeEnd);
+        hid = 1 + edgeEnd;
+      }
+      draw = up;
+    }
+
+    // Step the edges on, drop the finished ones and keep the rest sorted by x.
+    edge = activeEdges;
+    while (edge) {
+      Edge *next = edge->next;
+      if (c >= edge->bottom) {
+        activeEdges = RemoveEdge(activeEdges, edge);
+      } else {
+        edge->x = Add(edge->x, edge->dx);
+        if (edge->top == c && edge->dx > 0) edge->x = Sub(edge->x, edge->dx / 2);
+        if (edge->bottom == c + 1 && edge->dx < 0) edge->x = Sub(edge->x, edge->dx / 2);
+        while (edge->prev && edge->x < edge->prev->x) {
+          if (edge->next) edge->next->prev = edge->prev;
+          edge->prev->next = edge->next;
+          edge->next = edge->prev;
+          edge->prev = edge->prev->prev;
+          edge->next->prev = edge;
+          if (edge->prev) {
+            edge->prev->next = edge;
+          } else {
+            activeEdges = edge;
+          }
+        }
+      }
+      edge = next;
+    }
+  }
+}
+
+}  // namespace
+
+void Z3DFillTriangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, int color) {
+  bool translucent = _drawing_mode == DRAW_MODE_TRANS;
+  if (!is_memory_bitmap(bitmap) || bitmap_color_depth(bitmap) != 8 ||
+      (_drawing_mode != DRAW_MODE_SOLID && !translucent)) {
+    triangle(bitmap, x1, y1, x2, y2, x3, y3, color);
+    return;
+  }
+  const int points[6] = {x1, y1, x2, y2, x3, y3};
+  SpanWriter span{bitmap, color, translucent ? color_map->data[color & 255] : nullptr};
+  ScanTriangle(points, bitmap->cb, span);
+}
