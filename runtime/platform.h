@@ -27,5 +27,10 @@ Platform &HeadlessPlatform();
 Platform &CurrentPlatform();
 bool PlatformIsHeadless();
 
+// Reads WAVLOR_START; ends the process with a one-line message when it is unusable.
+void ReadStartPosition();
+// Whether the start setting holds a key down while scenes are passed.
+bool SkipKeyHeld(int scancode);
+
 // Ends the process after a one-line message on standard output.
 [[noreturn]] void FailStartUp(int status, const char *format, ...);

@@ -54,7 +54,7 @@ bool SettingOn(const char *name) {
 // Settings that steer only headless runs, named once if a live run is given them.
 void MentionHeadlessOnlySettings() {
   std::string named;
-  for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_REPORT"}) {
+  for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_REPORT", "WAVLOR_RECORD"}) {
     if (const char *value = std::getenv(name); value && *value) {
       named += named.empty() ? name : std::string(", ") + name;
     }

@@ -69,8 +69,10 @@ void FreeObjects() {
 
 namespace {
 
-void Play(void (*scene)(), const char *name) {
-  ReportScene(name);
+// lastPosition: the last music position the scene plays, so that a show
+// started further on passes it.
+void Play(void (*scene)(), const char *name, int lastPosition) {
+  BeginScene(name, lastPosition);
   scene();
 }
 
@@ -83,19 +85,19 @@ void Demo() {
   // The first scene at 320x200 shows the buffer before drawing into it: start it black.
   buffer = create_bitmap(320, 200);
   clear_bitmap(buffer);
-  Play(PartCredits, "PartCredits");
+  Play(PartCredits, "PartCredits", 0x41f);
   SetGfxMode(mode, 320, 200);
-  Play(PartTitle, "PartTitle");
-  Play(PartParticles, "PartParticles");
-  Play(PartTunnel, "PartTunnel");
-  Play(PartVertexPlasma, "PartVertexPlasma");
-  Play(PartPulseCube, "PartPulseCube");
-  Play(PartCity, "PartCity");
-  Play(PartEye, "PartEye");
+  Play(PartTitle, "PartTitle", 0x7ff);
+  Play(PartParticles, "PartParticles", 0xaff);
+  Play(PartTunnel, "PartTunnel", 0xdff);
+  Play(PartVertexPlasma, "PartVertexPlasma", 0x10ff);
+  Play(PartPulseCube, "PartPulseCube", 0x14ff);
+  Play(PartCity, "PartCity", 0x16ff);
+  Play(PartEye, "PartEye", 0x18ff);
   SetGfxMode(mode, 640, 480);
-  Play(PartEyeGore, "PartEyeGore");
+  Play(PartEyeGore, "PartEyeGore", 0x1aff);
   SetGfxMode(mode, 320, 200);
-  Play(PartFinal, "PartFinal");
+  Play(PartFinal, "PartFinal", 0x2000);
   destroy_bitmap(buffer);
   buffer = nullptr;
   FreeObjects();

@@ -58,8 +58,10 @@ void BindSparksScene() {
   for (int i = 0; i < 4; ++i) titleSprites[i] = DataBitmap(kTitleSprites[i]);
 }
 
-void Play(void (*scene)(), const char *name) {
-  ReportScene(name);
+// lastPosition: the last music position the scene plays, so that a show
+// started further on passes it.
+void Play(void (*scene)(), const char *name, int lastPosition) {
+  BeginScene(name, lastPosition);
   scene();
 }
 
@@ -104,15 +106,16 @@ void Demo() {
     std::exit(201);
   }
   InitDemo();
-  Play(PartLights, "PartLights");
-  Play(PartSparks, "PartSparks");
-  Play(PartTunnelFlight, "PartTunnelFlight");
-  Play(PartBumpBlobs, "PartBumpBlobs");
-  Play(PartDotCloud, "PartDotCloud");
-  Play(PartObjectGrid, "PartObjectGrid");
-  Play(PartPanels, "PartPanels");
-  Play(PartWobble, "PartWobble");
-  Play(PartFinale, "PartFinale");
+  // The lights end on the frame at 0x400 itself.
+  Play(PartLights, "PartLights", 0x3ff);
+  Play(PartSparks, "PartSparks", 0x70f);
+  Play(PartTunnelFlight, "PartTunnelFlight", 0xaff);
+  Play(PartBumpBlobs, "PartBumpBlobs", 0xdff);
+  Play(PartDotCloud, "PartDotCloud", 0x10ff);
+  Play(PartObjectGrid, "PartObjectGrid", 0x13ff);
+  Play(PartPanels, "PartPanels", 0x19ff);
+  Play(PartWobble, "PartWobble", 0x1eff);
+  Play(PartFinale, "PartFinale", 0x2300);
   destroy_bitmap(buffer);
   destroy_bitmap(buffer8);
   buffer = buffer8 = nullptr;
