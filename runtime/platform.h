@@ -22,6 +22,8 @@ class Platform {
 };
 
 Platform &LivePlatform();
+// The live display's bitmap: `screen`, or the window an enlarged screen is shown in.
+BITMAP *LiveDisplay();
 Platform &HeadlessPlatform();
 // The backend in use: chosen by the environment when first asked.
 Platform &CurrentPlatform();

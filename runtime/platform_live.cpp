@@ -12,6 +12,7 @@
 
 #include "platform.h"
 #include "runtime.h"
+#include "scaled_window.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ void MentionHeadlessOnlySettings() {
 constexpr int kStartAttempts = 5;
 
 using Clock = std::chrono::steady_clock;
+
+class Live;
+Live &TheLive();
 // One retrace tick: a seventieth of a second.
 using Ticks = std::chrono::duration<int64_t, std::ratio<1, 70>>;
 
@@ -82,7 +86,11 @@ class Live : public Platform {
     std::string reason;
     for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
       install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
-      if (system_driver && system_driver->id != SYSTEM_NONE) return;
+      if (system_driver && system_driver->id != SYSTEM_NONE) {
+        // Before allegro_exit closes the mode: the display's own screen back.
+        std::atexit([] { TheLive().endScaledWindow(); });
+        return;
+      }
       if (*allegro_error) reason = allegro_error;
       allegro_exit();
       if (attempt < kStartAttempts) std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -120,8 +128,15 @@ class Live : public Platform {
   }
 
   void setGfxMode(int card, int width, int height) override {
+    window.end();
     if (card == GFX_TEXT) {
       set_gfx_mode(GFX_TEXT, width, height, 0, 0);
+      return;
+    }
+    // A window may be shown enlarged; the monitor's mode is never changed for it.
+    if (int factor = card == GFX_AUTODETECT_WINDOWED ? ScaledWindow::FactorFromEnvironment() : 1;
+        factor > 1 && set_gfx_mode(card, width * factor, height * factor, 0, 0) == 0) {
+      window.begin(factor);
       return;
     }
     if (set_gfx_mode(card, width, height, 0, 0) == 0) return;
@@ -146,6 +161,7 @@ class Live : public Platform {
   }
 
   void waitRetrace() override {
+    window.present();
     std::this_thread::sleep_until(clockStart + Ticks(retraceCount() + 1));
   }
 
@@ -157,15 +173,28 @@ class Live : public Platform {
     install_int(handler, milliseconds);
   }
 
-  void frameDrawn() override {}
+  // The picture presented last is what the screen holds as the next one is begun.
+  void frameDrawn() override { window.present(); }
+
+  BITMAP *display() const { return window.display(); }
+  void endScaledWindow() { window.end(); }
 
  private:
   Clock::time_point clockStart;
+  ScaledWindow window;
 };
+
+Live &TheLive() {
+  static Live live;
+  return live;
+}
 
 }  // namespace
 
 Platform &LivePlatform() {
-  static Live live;
-  return live;
+  return TheLive();
+}
+
+BITMAP *LiveDisplay() {
+  return TheLive().display();
 }
