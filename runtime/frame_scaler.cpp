@@ -9,8 +9,11 @@
 
 namespace {
 
-// Levels are kept in sixteenths so that averaging loses nothing visible.
+// Levels are kept in sixteenths so that averaging loses nothing visible, and
+// weights in 256ths of a frame pixel along each axis.
 constexpr int kFraction = 16;
+constexpr uint32_t kWhole = 256;
+constexpr int kLevelShift = 20;  // 256 * 256 * 16
 
 using Channels = std::array<uint16_t, 3>;
 
@@ -38,19 +41,26 @@ size_t FrameScaler::frameBytes() const {
 }
 
 // Frame pixel i covers [i * source, (i + 1) * source) in units of 1/target of a
-// screen pixel; each screen pixel it touches gets the overlap as its weight, so
-// the weights of one frame pixel add up to `source`.
+// screen pixel; each screen pixel it touches gets its share of that span as its
+// weight, in 256ths that add up to exactly 256.
 void FrameScaler::Spread(int source, int target, std::vector<Taps> *spans, std::vector<Tap> *taps) {
   spans->clear();
   taps->clear();
   for (int i = 0; i < target; ++i) {
     int64_t start = int64_t(i) * source, end = start + source;
     Taps span{int(taps->size()), 0};
+    uint32_t given = 0;
+    size_t largest = taps->size();
     for (int64_t s = start / target; s * target < end; ++s) {
       int64_t overlap = std::min(end, (s + 1) * target) - std::max(start, s * target);
-      taps->push_back({int(s), uint32_t(overlap)});
+      uint32_t weight = uint32_t((overlap * kWhole + source / 2) / source);
+      if (weight == 0) continue;
+      if (largest == taps->size() || weight > (*taps)[largest].weight) largest = taps->size();
+      taps->push_back({int(s), weight});
+      given += weight;
       ++span.count;
     }
+    (*taps)[largest].weight += kWhole - given;  // rounding leaves at most a few 256ths
     spans->push_back(span);
   }
 }
@@ -64,6 +74,20 @@ void FrameScaler::layOut(int sourceWidth, int sourceHeight) {
     grid->height = height_ / divisor;
     Spread(sourceWidth, grid->width, &grid->columns, &grid->columnTaps);
     Spread(sourceHeight, grid->height, &grid->rows, &grid->rowTaps);
+    grid->twoTapColumns = std::all_of(grid->columns.begin(), grid->columns.end(),
+                                      [](const Taps &taps) { return taps.count <= 2; });
+    grid->left.clear();
+    grid->right.clear();
+    grid->leftWeight.clear();
+    grid->rightWeight.clear();
+    for (const Taps &taps : grid->columns) {
+      const Tap &left = grid->columnTaps[taps.first];
+      const Tap &right = grid->columnTaps[taps.first + (taps.count > 1 ? 1 : 0)];
+      grid->left.push_back(left.source);
+      grid->right.push_back(right.source);
+      grid->leftWeight.push_back(left.weight);
+      grid->rightWeight.push_back(taps.count > 1 ? right.weight : 0);
+    }
   }
   for (auto &channel : channels_) channel.assign(size_t(sourceWidth) * sourceHeight, 0);
   blended_.assign(size_t(sourceWidth) * 3, 0);
@@ -104,9 +128,10 @@ void FrameScaler::toChannels(BITMAP *screen, const RGB *palette) {
   }
 }
 
-void FrameScaler::scaleChannels(int first, int count, const Grid &grid, uint8_t *out) {
-  const uint32_t whole = uint32_t(sourceWidth_) * sourceHeight_ * kFraction;
-  const size_t rowBytes = size_t(grid.width) * count;
+template <int Count>
+void FrameScaler::scaleChannels(int first, const Grid &grid, uint8_t *out) {
+  constexpr uint32_t kHalf = 1u << (kLevelShift - 1);
+  const size_t rowBytes = size_t(grid.width) * Count;
   const Taps *previous = nullptr;
   for (int y = 0; y < grid.height; ++y, out += rowBytes) {
     const Taps &row = grid.rows[y];
@@ -120,25 +145,39 @@ void FrameScaler::scaleChannels(int first, int count, const Grid &grid, uint8_t 
       continue;
     }
     previous = &row;
-    std::fill(blended_.begin(), blended_.begin() + sourceWidth_ * count, 0);
+    uint32_t *blended = blended_.data();
+    std::fill(blended, blended + sourceWidth_ * Count, 0);
     for (int t = row.first; t < row.first + row.count; ++t) {
       size_t line = size_t(grid.rowTaps[t].source) * sourceWidth_;
       uint32_t weight = grid.rowTaps[t].weight;
-      for (int c = 0; c < count; ++c) {
+      for (int c = 0; c < Count; ++c) {
         const uint16_t *in = &channels_[first + c][line];
-        for (int x = 0; x < sourceWidth_; ++x) blended_[size_t(x) * count + c] += in[x] * weight;
+        for (int x = 0; x < sourceWidth_; ++x) blended[x * Count + c] += in[x] * weight;
       }
     }
     uint8_t *pixel = out;
-    for (int x = 0; x < grid.width; ++x, pixel += count) {
-      const Taps &column = grid.columns[x];
-      uint32_t sum[3] = {whole / 2, whole / 2, whole / 2};
-      for (int t = column.first; t < column.first + column.count; ++t) {
-        const uint32_t *in = &blended_[size_t(grid.columnTaps[t].source) * count];
-        uint32_t weight = grid.columnTaps[t].weight;
-        for (int c = 0; c < count; ++c) sum[c] += in[c] * weight;
+    if (grid.twoTapColumns) {
+      for (int x = 0; x < grid.width; ++x, pixel += Count) {
+        const uint32_t *left = blended + grid.left[x] * Count;
+        const uint32_t *right = blended + grid.right[x] * Count;
+        uint32_t leftWeight = grid.leftWeight[x], rightWeight = grid.rightWeight[x];
+        for (int c = 0; c < Count; ++c) {
+          pixel[c] =
+              uint8_t((left[c] * leftWeight + right[c] * rightWeight + kHalf) >> kLevelShift);
+        }
       }
-      for (int c = 0; c < count; ++c) pixel[c] = uint8_t(sum[c] / whole);
+      continue;
+    }
+    for (int x = 0; x < grid.width; ++x, pixel += Count) {
+      const Taps &column = grid.columns[x];
+      uint32_t sum[Count];
+      std::fill(sum, sum + Count, kHalf);
+      for (int t = column.first; t < column.first + column.count; ++t) {
+        const uint32_t *in = blended + grid.columnTaps[t].source * Count;
+        uint32_t weight = grid.columnTaps[t].weight;
+        for (int c = 0; c < Count; ++c) sum[c] += in[c] * weight;
+      }
+      for (int c = 0; c < Count; ++c) pixel[c] = uint8_t(sum[c] >> kLevelShift);
     }
   }
 }
@@ -153,11 +192,11 @@ void FrameScaler::scale(BITMAP *screen, const RGB *palette, uint8_t *frame) {
   if (screen->w != sourceWidth_ || screen->h != sourceHeight_) layOut(screen->w, screen->h);
   toChannels(screen, palette);
   if (layout_ == FrameLayout::rgb24) {
-    scaleChannels(0, 3, full_, frame);
+    scaleChannels<3>(0, full_, frame);
     return;
   }
   size_t luma = size_t(width_) * height_;
-  scaleChannels(0, 1, full_, frame);
-  scaleChannels(1, 1, half_, frame + luma);
-  scaleChannels(2, 1, half_, frame + luma + luma / 4);
+  scaleChannels<1>(0, full_, frame);
+  scaleChannels<1>(1, half_, frame + luma);
+  scaleChannels<1>(2, half_, frame + luma + luma / 4);
 }

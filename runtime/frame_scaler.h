@@ -28,7 +28,7 @@ class FrameScaler {
  private:
   struct Tap {
     int source;
-    uint32_t weight;  // overlap, out of the screen's width or height
+    uint32_t weight;  // 256ths of the frame pixel's span
   };
   struct Taps {
     int first, count;  // into the tap list
@@ -38,12 +38,18 @@ class FrameScaler {
     int width = 0, height = 0;
     std::vector<Taps> columns, rows;
     std::vector<Tap> columnTaps, rowTaps;
+    // When the frame is at least as wide as the screen no column takes more than
+    // two screen columns: those, and their weights, side by side for speed.
+    bool twoTapColumns = false;
+    std::vector<int> left, right;
+    std::vector<uint32_t> leftWeight, rightWeight;
   };
   static void Spread(int source, int target, std::vector<Taps> *spans, std::vector<Tap> *taps);
   void layOut(int sourceWidth, int sourceHeight);
   void toChannels(BITMAP *screen, const RGB *palette);
-  // Scales `count` channels of the screen into a frame plane that interleaves them.
-  void scaleChannels(int first, int count, const Grid &grid, uint8_t *out);
+  // Scales `Count` channels of the screen into a frame plane that interleaves them.
+  template <int Count>
+  void scaleChannels(int first, const Grid &grid, uint8_t *out);
 
   int width_, height_;
   FrameLayout layout_;

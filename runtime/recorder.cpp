@@ -79,6 +79,10 @@ double VideoSeconds(int64_t frames) {
 // One line: a bar of the music to go, the position, frames, speed and time left.
 void ShowProgress(int64_t frames, bool last) {
   Recorder &r = recorder;
+  // A whole show's recording begins before the music is loaded.
+  if (r.musicTo <= 0) {
+    r.musicTo = ModSecondsAt(r.settings.endPosition >= 0 ? r.settings.endPosition : 0xffff);
+  }
   auto now = WallClock::now();
   double wall = std::chrono::duration<double>(now - r.began).count();
   double share =
@@ -101,7 +105,7 @@ void ShowProgress(int64_t frames, bool last) {
   std::fprintf(stderr, "%s%s [%s] %02x:%02x  %lld frames  %.2fx real time  %s left%s",
                r.terminal ? "\r" : "", ProgramName(), bar.c_str(), position >> 8, position & 0xff,
                static_cast<long long>(frames), speed,
-               Clock(share > 0 ? wall * (1 - share) / share : 0).c_str(),
+               share > 0 ? Clock(wall * (1 - share) / share).c_str() : "?:??",
                r.terminal && !last ? "  " : "\n");
   std::fflush(stderr);
 }
@@ -128,7 +132,6 @@ void Begin(int64_t videoFrame) {
   r.began = r.lastShown = WallClock::now();
   r.terminal = isatty(STDERR_FILENO);
   r.musicFrom = ModSeconds();
-  r.musicTo = ModSecondsAt(r.settings.endPosition >= 0 ? r.settings.endPosition : 0xffff);
 }
 
 void Finish(int64_t endFrame) {

@@ -101,7 +101,7 @@ class VideoOutput : public RecordingOutput {
       // The frames come as BT.709 in the limited range, as players expect of
       // high-definition video; the fastest preset keeps recording ahead of real time.
       for (const char *word :
-           {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "16", "-colorspace", "bt709",
+           {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-colorspace", "bt709",
             "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"}) {
         words.push_back(word);
       }
