@@ -167,6 +167,9 @@ JGMOD *load_mod(const char *filename) {
       bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
       nullptr, &error, nullptr, nullptr);
   if (!decoder) return nullptr;
+  // libopenmpt dithers its 16-bit output with noise seeded differently each
+  // run; headless, the same inputs must give the same sound.
+  if (PlatformIsHeadless()) openmpt_module_ctl_set_integer(decoder, "dither", 0);
   return new JGMOD{decoder, std::move(bytes)};
 }
 
