@@ -54,6 +54,7 @@ struct Recorder {
 Recorder recorder;
 
 [[noreturn]] void Fail(const std::string &reason) {
+  std::fflush(stdout);
   std::fprintf(stderr, "\n%s: recording failed: %s\n", ProgramName(), reason.c_str());
   std::_Exit(kExitRecordingFailed);
 }
@@ -197,6 +198,7 @@ void FinishAtExit() {
   Recorder &r = recorder;
   if (r.state == State::recording) Finish(r.nextFrame);
   if (r.state == State::waiting) {
+    std::fflush(stdout);
     std::fprintf(stderr,
                  "%s: nothing recorded: WAVLOR_START 0x%04x lies past the show's last scene\n",
                  ProgramName(), StartPosition());
