@@ -126,3 +126,5 @@ bool PassingScenes();
 // Called as each scene begins, with the last position it plays (for a scene
 // that ends on an exact position, the one before it).
 void BeginScene(const char *name, int lastPosition);
+// BeginScene, then the scene.
+void PlayScene(void (*scene)(), const char *name, int lastPosition);

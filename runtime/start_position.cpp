@@ -50,6 +50,11 @@ void BeginScene(const char *name, int lastPosition) {
   ReportScene(name);
 }
 
+void PlayScene(void (*scene)(), const char *name, int lastPosition) {
+  BeginScene(name, lastPosition);
+  scene();
+}
+
 bool SkipKeyHeld(int scancode) {
   // F1 passes most scenes; ESC the one that waits for an exact position.
   return passing && (scancode == KEY_F1 || scancode == KEY_ESC);

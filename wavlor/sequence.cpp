@@ -67,17 +67,6 @@ void FreeObjects() {
   for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DDeleteObject(object);
 }
 
-namespace {
-
-// lastPosition: the last music position the scene plays, so that a show
-// started further on passes it.
-void Play(void (*scene)(), const char *name, int lastPosition) {
-  BeginScene(name, lastPosition);
-  scene();
-}
-
-}  // namespace
-
 void Demo() {
   SetGfxMode(mode, 640, 480);
   clear_bitmap(screen);
@@ -85,19 +74,20 @@ void Demo() {
   // The first scene at 320x200 shows the buffer before drawing into it: start it black.
   buffer = create_bitmap(320, 200);
   clear_bitmap(buffer);
-  Play(PartCredits, "PartCredits", 0x41f);
+  // Each scene with the last music position it plays: a show started further on passes it.
+  PlayScene(PartCredits, "PartCredits", 0x41f);
   SetGfxMode(mode, 320, 200);
-  Play(PartTitle, "PartTitle", 0x7ff);
-  Play(PartParticles, "PartParticles", 0xaff);
-  Play(PartTunnel, "PartTunnel", 0xdff);
-  Play(PartVertexPlasma, "PartVertexPlasma", 0x10ff);
-  Play(PartPulseCube, "PartPulseCube", 0x14ff);
-  Play(PartCity, "PartCity", 0x16ff);
-  Play(PartEye, "PartEye", 0x18ff);
+  PlayScene(PartTitle, "PartTitle", 0x7ff);
+  PlayScene(PartParticles, "PartParticles", 0xaff);
+  PlayScene(PartTunnel, "PartTunnel", 0xdff);
+  PlayScene(PartVertexPlasma, "PartVertexPlasma", 0x10ff);
+  PlayScene(PartPulseCube, "PartPulseCube", 0x14ff);
+  PlayScene(PartCity, "PartCity", 0x16ff);
+  PlayScene(PartEye, "PartEye", 0x18ff);
   SetGfxMode(mode, 640, 480);
-  Play(PartEyeGore, "PartEyeGore", 0x1aff);
+  PlayScene(PartEyeGore, "PartEyeGore", 0x1aff);
   SetGfxMode(mode, 320, 200);
-  Play(PartFinal, "PartFinal", 0x2000);
+  PlayScene(PartFinal, "PartFinal", 0x2000);
   destroy_bitmap(buffer);
   buffer = nullptr;
   FreeObjects();

@@ -58,13 +58,6 @@ void BindSparksScene() {
   for (int i = 0; i < 4; ++i) titleSprites[i] = DataBitmap(kTitleSprites[i]);
 }
 
-// lastPosition: the last music position the scene plays, so that a show
-// started further on passes it.
-void Play(void (*scene)(), const char *name, int lastPosition) {
-  BeginScene(name, lastPosition);
-  scene();
-}
-
 }  // namespace
 
 void InitDemo() {
@@ -106,16 +99,17 @@ void Demo() {
     std::exit(201);
   }
   InitDemo();
+  // Each scene with the last music position it plays: a show started further on passes it.
   // The lights end on the frame at 0x400 itself.
-  Play(PartLights, "PartLights", 0x3ff);
-  Play(PartSparks, "PartSparks", 0x70f);
-  Play(PartTunnelFlight, "PartTunnelFlight", 0xaff);
-  Play(PartBumpBlobs, "PartBumpBlobs", 0xdff);
-  Play(PartDotCloud, "PartDotCloud", 0x10ff);
-  Play(PartObjectGrid, "PartObjectGrid", 0x13ff);
-  Play(PartPanels, "PartPanels", 0x19ff);
-  Play(PartWobble, "PartWobble", 0x1eff);
-  Play(PartFinale, "PartFinale", 0x2300);
+  PlayScene(PartLights, "PartLights", 0x3ff);
+  PlayScene(PartSparks, "PartSparks", 0x70f);
+  PlayScene(PartTunnelFlight, "PartTunnelFlight", 0xaff);
+  PlayScene(PartBumpBlobs, "PartBumpBlobs", 0xdff);
+  PlayScene(PartDotCloud, "PartDotCloud", 0x10ff);
+  PlayScene(PartObjectGrid, "PartObjectGrid", 0x13ff);
+  PlayScene(PartPanels, "PartPanels", 0x19ff);
+  PlayScene(PartWobble, "PartWobble", 0x1eff);
+  PlayScene(PartFinale, "PartFinale", 0x2300);
   destroy_bitmap(buffer);
   destroy_bitmap(buffer8);
   buffer = buffer8 = nullptr;
