@@ -38,6 +38,7 @@ class Headless : public Platform {
     screen = nullptr;
     if (card == GFX_TEXT) {
       writeReport("# text\n");
+      RecordShowEnded();
       return;
     }
     writeReport("# mode %dx%dx%d\n", width, height, get_color_depth());

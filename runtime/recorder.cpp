@@ -49,6 +49,7 @@ struct Recorder {
   double musicFrom = 0, musicTo = 0;
   bool terminal = false;
   int tenthsShown = -1;
+  bool showEnded = false;
 };
 
 Recorder recorder;
@@ -197,7 +198,8 @@ void OnSound(const int16_t *stereo, size_t frames) {
 void FinishAtExit() {
   Recorder &r = recorder;
   if (r.state == State::recording) Finish(r.nextFrame);
-  if (r.state == State::waiting) {
+  // A show that failed keeps its own message and status.
+  if (r.state == State::waiting && r.showEnded) {
     std::fflush(stdout);
     std::fprintf(stderr,
                  "%s: nothing recorded: WAVLOR_START 0x%04x lies past the show's last scene\n",
@@ -275,6 +277,10 @@ void StartRecorderFromEnvironment() {
   SetModAudioSink(OnSound);
   std::atexit(FinishAtExit);
   if (StartPosition() < 0) Begin(0);
+}
+
+void RecordShowEnded() {
+  recorder.showEnded = true;
 }
 
 void RecordFromScene() {

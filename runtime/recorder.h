@@ -7,3 +7,5 @@
 void StartRecorderFromEnvironment();
 // The scene that plays the start position begins: a recording waiting for it starts now.
 void RecordFromScene();
+// The show has ended and gone back to text mode.
+void RecordShowEnded();

@@ -204,6 +204,19 @@ TEST(Recording, WithoutFfmpegPicturesAndAWavOfExactlyTheirLength) {
   EXPECT_FALSE(fs::exists(folder / "sparks.mp4"));
 }
 
+// A show that fails before it reaches its start keeps its own message and status.
+TEST(Recording, AShowThatFailsBeforeItsStartKeepsItsOwnStatus) {
+  fs::path folder = ShowFolder();
+  fs::remove(folder / "wavlor2.dat");
+  std::map<std::string, std::string> environment = kHeadless;
+  environment["WAVLOR_START"] = "0x1000";
+  environment["WAVLOR_RECORD"] = (folder / "show.mp4").string();
+  ProgramRun run = RunShow(folder, "wavlor2", {}, environment);
+  EXPECT_EQ(run.status, 201) << run.output;
+  EXPECT_TRUE(EndsWith(run.output, "  Error loading wavlor2.dat!\n\n")) << run.output;
+  EXPECT_FALSE(fs::exists(folder / "show.mp4"));
+}
+
 // The scenes before the start are passed with every mode switch, one pass each; the scene that
 // plays the position begins with the music there, and its first frame is drawn at it.
 TEST(StartPosition, TheSceneOfThePositionBeginsWithTheMusicThere) {
