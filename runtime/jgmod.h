@@ -45,3 +45,16 @@ constexpr int kModSampleRate = 44100;
 using ModAudioSink = void (*)(const int16_t *stereo, size_t frames);
 void ModRenderTo(int64_t clockFrame);
 void SetModAudioSink(ModAudioSink sink);
+// The clock frame just past the last one rendered (headless); while a sink
+// runs, the end of the frames it was given.
+int64_t ModClockFrame();
+
+// Moves playback to a music position (order * 256 + row) and returns once the
+// player plays from there.
+void ModSeekTo(int position);
+// Renders silence while set, the position moving on as usual.
+void SetModMuted(bool muted);
+// Seconds into the song at the current place and at a music position; the
+// song's length for a position past its last order.
+double ModSeconds();
+double ModSecondsAt(int position);

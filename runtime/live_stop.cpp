@@ -59,7 +59,8 @@ void InstallStopHandlers() {
 void LeaveIfStopRequested() {
   if (!stopRequested) return;
   stop_mod();
-  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  // Through the platform: an enlarged window hands its screen back first.
+  SetGfxMode(GFX_TEXT, 0, 0);
   std::fflush(stdout);
   std::exit(stopStatus);
 }

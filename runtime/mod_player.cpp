@@ -17,6 +17,7 @@ MusicInfo mi;
 
 struct JGMOD {
   openmpt_module *decoder;
+  std::vector<uint8_t> bytes;  // the file, for questions asked of a second decoder
 };
 
 namespace {
@@ -34,6 +35,9 @@ int64_t framesRendered = 0;    // since play_mod
 int64_t clockFrameAtPlay = 0;  // headless: the virtual clock, in sample frames, at play_mod
 int publishedOrder = 0;
 std::atomic<int> volume{128};
+std::atomic<bool> muted{false};
+// A music position the drawing thread asks the player to move to, or -1.
+std::atomic<int> seekRequest{-1};
 ModAudioSink audioSink = nullptr;
 
 AUDIOSTREAM *stream = nullptr;
@@ -61,14 +65,18 @@ void Publish(openmpt_module *decoder) {
 
 // Moves playback to a stored order index; until the next render the decoder
 // still reports where it was, so the new place is published directly.
-void Seek(openmpt_module *decoder, int order) {
-  openmpt_module_set_position_order_row(decoder, order, 0);
+void Seek(openmpt_module *decoder, int order, int row = 0) {
+  openmpt_module_set_position_order_row(decoder, order, row);
   publishedOrder = order;
-  mi.row.store(0, std::memory_order_relaxed);
+  mi.row.store(row, std::memory_order_relaxed);
   mi.order.store(order, std::memory_order_release);
 }
 
 void FollowOrderRequest(openmpt_module *decoder) {
+  if (int position = seekRequest.load(std::memory_order_acquire); position >= 0) {
+    Seek(decoder, position >> 8, position & 0xff);
+    seekRequest.store(-1, std::memory_order_release);
+  }
   int wanted = mi.order.load(std::memory_order_relaxed);
   if (wanted != publishedOrder) Seek(decoder, wanted);
 }
@@ -85,7 +93,7 @@ void Render(int16_t *out, size_t frames) {
     done += got;
   }
   std::fill(out + 2 * done, out + 2 * frames, int16_t(0));
-  int gain = volume.load(std::memory_order_relaxed);
+  int gain = muted.load(std::memory_order_relaxed) ? 0 : volume.load(std::memory_order_relaxed);
   if (gain != 128) {
     for (size_t i = 0; i < 2 * frames; ++i) {
       out[i] = int16_t(std::clamp(out[i] * gain / 128, -32768, 32767));
@@ -159,7 +167,10 @@ JGMOD *load_mod(const char *filename) {
       bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
       nullptr, &error, nullptr, nullptr);
   if (!decoder) return nullptr;
-  return new JGMOD{decoder};
+  // libopenmpt dithers its 16-bit output with noise seeded differently each
+  // run; headless, the same inputs must give the same sound.
+  if (PlatformIsHeadless()) openmpt_module_ctl_set_integer(decoder, "dither", 0);
+  return new JGMOD{decoder, std::move(bytes)};
 }
 
 void play_mod(JGMOD *module, int loop) {
@@ -219,4 +230,43 @@ void ModRenderTo(int64_t clockFrame) {
 
 void SetModAudioSink(ModAudioSink sink) {
   audioSink = sink;
+}
+
+int64_t ModClockFrame() {
+  return clockFrameAtPlay + framesRendered;
+}
+
+void ModSeekTo(int position) {
+  if (!playing) return;
+  seekRequest.store(position, std::memory_order_release);
+  // Headless, nothing else renders: move now. Live, the player's timer moves
+  // within a few milliseconds.
+  if (PlatformIsHeadless()) {
+    FollowOrderRequest(playing->decoder);
+    return;
+  }
+  while (seekRequest.load(std::memory_order_acquire) >= 0) rest(1);
+}
+
+void SetModMuted(bool mute) {
+  muted.store(mute, std::memory_order_relaxed);
+}
+
+double ModSeconds() {
+  return playing ? openmpt_module_get_position_seconds(playing->decoder) : 0.0;
+}
+
+double ModSecondsAt(int position) {
+  if (!playing) return 0.0;
+  int error = 0;
+  openmpt_module *probe = openmpt_module_create_from_memory2(
+      playing->bytes.data(), playing->bytes.size(), openmpt_log_func_silent, nullptr,
+      openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+  if (!probe) return 0.0;
+  double seconds =
+      position >> 8 < openmpt_module_get_num_orders(probe)
+          ? openmpt_module_set_position_order_row(probe, position >> 8, position & 0xff)
+          : openmpt_module_get_duration_seconds(probe);
+  openmpt_module_destroy(probe);
+  return seconds;
 }

@@ -32,6 +32,7 @@ void FailStartUp(int status, const char *format, ...) {
 }
 
 void StartAllegro() {
+  ReadStartPosition();
   CurrentPlatform().start();
 }
 void StartTimerAndKeyboard() {
@@ -56,7 +57,7 @@ void Rest(unsigned milliseconds) {
   CurrentPlatform().rest(milliseconds);
 }
 bool KeyDown(int scancode) {
-  return CurrentPlatform().keyDown(scancode);
+  return SkipKeyHeld(scancode) || CurrentPlatform().keyDown(scancode);
 }
 void ReportScene(const char *name) {
   CurrentPlatform().reportScene(name);

@@ -22,10 +22,17 @@ class Platform {
 };
 
 Platform &LivePlatform();
+// The live display's bitmap: `screen`, or the window an enlarged screen is shown in.
+BITMAP *LiveDisplay();
 Platform &HeadlessPlatform();
 // The backend in use: chosen by the environment when first asked.
 Platform &CurrentPlatform();
 bool PlatformIsHeadless();
+
+// Reads WAVLOR_START; ends the process with a one-line message when it is unusable.
+void ReadStartPosition();
+// Whether the start setting holds a key down while scenes are passed.
+bool SkipKeyHeld(int scancode);
 
 // Ends the process after a one-line message on standard output.
 [[noreturn]] void FailStartUp(int status, const char *format, ...);

@@ -12,6 +12,7 @@
 #include "key_script.h"
 #include "screen_hash.h"
 #include "platform.h"
+#include "recorder.h"
 #include "runtime.h"
 
 namespace {
@@ -39,6 +40,7 @@ class Headless : public Platform {
     screen = nullptr;
     if (card == GFX_TEXT) {
       writeReport("# text\n");
+      RecordShowEnded();
       return;
     }
     writeReport("# mode %dx%dx%d\n", width, height, get_color_depth());
@@ -88,13 +90,24 @@ class Headless : public Platform {
     return keys.parse(script, error);
   }
 
-  bool setFrameRate(int framesPerSecond) {
-    if (framesPerSecond < 1 || framesPerSecond > kClockRate) return false;
-    frameCost = kClockRate / framesPerSecond;
+  bool setFrameRate(int frames, int seconds) {
+    if (frames < 1 || seconds < 1 || frames > int64_t(kMaxFramesPerSecond) * seconds) return false;
+    frameCost = kClockRate * seconds / frames;
     return true;
   }
 
   void setSink(std::function<void(int)> newSink) { sink = std::move(newSink); }
+
+  void setVideoSink(int frames, int seconds, std::function<void(int64_t)> newSink) {
+    videoSink = std::move(newSink);
+    videoFrames = frames;
+    videoSeconds = seconds;
+    // The first frame due is the first at or after the present time.
+    nextVideoFrame =
+        videoSink ? (now * frames + kClockRate * seconds - 1) / (kClockRate * seconds) : 0;
+  }
+
+  const RGB *shownPalette() const { return palette; }
   int64_t time() const { return now; }
 
   uint64_t hashScreen() const {
@@ -115,6 +128,7 @@ class Headless : public Platform {
   // counter, runs the timer handlers due and shows the screen; the music is
   // rendered up to exactly the new time.
   void advanceTo(int64_t target) {
+    showVideoFramesBefore(target);
     while ((now / kTickUnits + 1) * kTickUnits <= target) {
       now = (now / kTickUnits + 1) * kTickUnits;
       runDueHandlers();
@@ -129,6 +143,14 @@ class Headless : public Platform {
     now = target;
     runDueHandlers();
     renderMusic();
+  }
+
+  // The screen stays as it is until the program draws again, after the clock
+  // has reached the target: every video frame due before then shows it.
+  void showVideoFramesBefore(int64_t target) {
+    while (videoSink && nextVideoFrame * kClockRate * videoSeconds < target * videoFrames) {
+      videoSink(nextVideoFrame++);
+    }
   }
 
   void runDueHandlers() {
@@ -149,9 +171,10 @@ class Headless : public Platform {
     }
     if (const char *rate = std::getenv("WAVLOR_FPS")) {
       long value = 0;
-      if (!ParseSettingNumber(rate, 1, kClockRate, &value) || !setFrameRate(int(value))) {
+      if (!ParseSettingNumber(rate, 1, kMaxFramesPerSecond, &value) ||
+          !setFrameRate(int(value), 1)) {
         FailStartUp(kExitBadEnvironment, "bad WAVLOR_FPS \"%s\": give frames per second, 1 to %d",
-                    rate, int(kClockRate));
+                    rate, kMaxFramesPerSecond);
       }
     }
     StartFrameTimes();
@@ -162,6 +185,7 @@ class Headless : public Platform {
       // The last lines reach the file only as the process ends.
       std::atexit([] { TheHeadlessReportClose(); });
     }
+    StartRecorderFromEnvironment();
   }
 
  public:
@@ -210,6 +234,9 @@ class Headless : public Platform {
   KeyScript keys;
   std::vector<Interval> intervals;
   std::function<void(int)> sink;
+  std::function<void(int64_t)> videoSink;
+  int videoFrames = 1, videoSeconds = 1;
+  int64_t nextVideoFrame = 0;
   FILE *report = nullptr;
   std::string reportPath;
 };
@@ -232,11 +259,17 @@ Platform &HeadlessPlatform() {
 bool SetKeyScript(const std::string &script, std::string *error) {
   return TheHeadless().setKeyScript(script, error);
 }
-bool SetHeadlessFrameRate(int framesPerSecond) {
-  return TheHeadless().setFrameRate(framesPerSecond);
+bool SetHeadlessFrameRate(int frames, int seconds) {
+  return TheHeadless().setFrameRate(frames, seconds);
 }
 void SetFrameSink(std::function<void(int)> sink) {
   TheHeadless().setSink(std::move(sink));
+}
+void SetVideoSink(int frames, int seconds, std::function<void(int64_t)> sink) {
+  TheHeadless().setVideoSink(frames, seconds, std::move(sink));
+}
+const RGB *ShownPalette() {
+  return TheHeadless().shownPalette();
 }
 int64_t HeadlessTime() {
   return TheHeadless().time();

@@ -12,6 +12,7 @@
 
 #include "platform.h"
 #include "runtime.h"
+#include "scaled_window.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool SettingOn(const char *name) {
 // Settings that steer only headless runs, named once if a live run is given them.
 void MentionHeadlessOnlySettings() {
   std::string named;
-  for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_REPORT"}) {
+  for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_REPORT", "WAVLOR_RECORD"}) {
     if (const char *value = std::getenv(name); value && *value) {
       named += named.empty() ? name : std::string(", ") + name;
     }
@@ -69,6 +70,9 @@ void MentionHeadlessOnlySettings() {
 constexpr int kStartAttempts = 5;
 
 using Clock = std::chrono::steady_clock;
+
+class Live;
+Live &TheLive();
 // One retrace tick: a seventieth of a second.
 using Ticks = std::chrono::duration<int64_t, std::ratio<1, 70>>;
 
@@ -84,6 +88,8 @@ class Live : public Platform {
       install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
       if (system_driver && system_driver->id != SYSTEM_NONE) {
         InstallStopHandlers();
+        // Before allegro_exit closes the mode: the display's own screen back.
+        std::atexit([] { TheLive().endScaledWindow(); });
         return;
       }
       if (*allegro_error) reason = allegro_error;
@@ -123,8 +129,15 @@ class Live : public Platform {
   }
 
   void setGfxMode(int card, int width, int height) override {
+    window.end();
     if (card == GFX_TEXT) {
       set_gfx_mode(GFX_TEXT, width, height, 0, 0);
+      return;
+    }
+    // A window may be shown enlarged; the monitor's mode is never changed for it.
+    if (int factor = card == GFX_AUTODETECT_WINDOWED ? ScaledWindow::FactorFromEnvironment() : 1;
+        factor > 1 && set_gfx_mode(card, width * factor, height * factor, 0, 0) == 0) {
+      window.begin(factor);
       return;
     }
     if (set_gfx_mode(card, width, height, 0, 0) == 0) return;
@@ -150,6 +163,7 @@ class Live : public Platform {
 
   void waitRetrace() override {
     LeaveIfStopRequested();
+    window.present();
     std::this_thread::sleep_until(clockStart + Ticks(retraceCount() + 1));
   }
 
@@ -164,15 +178,31 @@ class Live : public Platform {
     install_int(handler, milliseconds);
   }
 
-  void frameDrawn() override { LeaveIfStopRequested(); }
+  // The picture presented last is what the screen holds as the next one is begun.
+  void frameDrawn() override {
+    LeaveIfStopRequested();
+    window.present();
+  }
+
+  BITMAP *display() const { return window.display(); }
+  void endScaledWindow() { window.end(); }
 
  private:
   Clock::time_point clockStart;
+  ScaledWindow window;
 };
+
+Live &TheLive() {
+  static Live live;
+  return live;
+}
 
 }  // namespace
 
 Platform &LivePlatform() {
-  static Live live;
-  return live;
+  return TheLive();
+}
+
+BITMAP *LiveDisplay() {
+  return TheLive().display();
 }

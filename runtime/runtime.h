@@ -114,3 +114,17 @@ void Rest(unsigned milliseconds);
 void InstallInt(void (*handler)(), int milliseconds);
 // Notes in the headless report that a scene begins, with the music position.
 void ReportScene(const char *name);
+
+// ---- Starting at a music position -------------------------------------------------
+
+// WAVLOR_START: the scenes that end before it are passed as if F1 and ESC were
+// held, with the music silent; the first scene that runs past it begins with the
+// music sought there. The position set, or -1.
+int StartPosition();
+// True while the scenes before the start position are being passed.
+bool PassingScenes();
+// Called as each scene begins, with the last position it plays (for a scene
+// that ends on an exact position, the one before it).
+void BeginScene(const char *name, int lastPosition);
+// BeginScene, then the scene.
+void PlayScene(void (*scene)(), const char *name, int lastPosition);

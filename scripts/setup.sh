@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the build needs (only what is missing), then configures and builds into build/.
-#   scripts/setup.sh shows   what the two shows need: the programs and their assets
-#   scripts/setup.sh all     also the tests, the fuzz target and the benchmark (the default)
+#   scripts/setup.sh shows     what the two shows need: the programs and their assets
+#   scripts/setup.sh capture   the shows and ffmpeg, to record them to video
+#   scripts/setup.sh all       also the tests, the fuzz target and the benchmark (the default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 what=${1:-all}
 case "$what" in
-  shows | all) ;;
-  *) echo "usage: scripts/setup.sh [shows|all]" >&2; exit 2 ;;
+  shows | capture | all) ;;
+  *) echo "usage: scripts/setup.sh [shows|capture|all]" >&2; exit 2 ;;
 esac
 
-show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev
+show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev libpng-dev
                fonts-league-spartan fonts-dejavu-core)
+capture_packages=(ffmpeg)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123)
 
 sudo_cmd=()
@@ -34,6 +36,7 @@ install_missing() {
 }
 
 install_missing "${show_packages[@]}"
+[ "$what" = shows ] || install_missing "${capture_packages[@]}"
 if [ "$what" = all ]; then
   install_missing "${test_packages[@]}"
   # The fuzz target's sanitizer runtime must match the clang that builds it.
@@ -41,7 +44,7 @@ if [ "$what" = all ]; then
   install_missing "libclang-rt-${clang_major}-dev"
 fi
 
-if [ "$what" = shows ]; then
+if [ "$what" != all ]; then
   # A build folder the test command configured keeps its settings; a new one gets only the shows.
   if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DBUILD_TESTING=OFF \

@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "platform.h"
 #include "run_program.h"
 #include "runtime.h"
 #include "tiny_module.h"
@@ -56,6 +57,46 @@ TEST(Live, ARefusedWindowEndsTheProgramWithOneLine) {
         SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
       },
       ::testing::ExitedWithCode(kExitNoDisplay), "");
+}
+
+// WAVLOR_SCALE enlarges windows only: the scenes keep a screen of the mode's
+// size, and each of its pixels is shown as a square of the factor's side.
+TEST(Live, AScaledWindowShowsEachPixelAsASquareAndLeavesFullScreenAlone) {
+  const struct {
+    int depth, width, height, factor;
+  } cases[] = {{16, 320, 200, 3}, {8, 640, 480, 2}};
+  for (const auto &c : cases) {
+    setenv("WAVLOR_SCALE", std::to_string(c.factor).c_str(), 1);
+    set_color_depth(c.depth);
+    SetGfxMode(GFX_AUTODETECT_WINDOWED, c.width, c.height);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->w, c.width);
+    EXPECT_EQ(screen->h, c.height);
+    BITMAP *display = LiveDisplay();
+    EXPECT_EQ(display->w, c.width * c.factor);
+    EXPECT_EQ(display->h, c.height * c.factor);
+    clear_bitmap(screen);
+    putpixel(screen, 10, 20, 5);
+    putpixel(screen, c.width - 1, c.height - 1, 7);
+    WaitRetrace();
+    for (int y = 0; y < c.height * c.factor; y += c.factor - 1) {
+      for (int x = 0; x < c.width * c.factor; x += c.factor - 1) {
+        int expected = getpixel(screen, x / c.factor, y / c.factor);
+        ASSERT_EQ(getpixel(display, x, y), expected) << x << "," << y << " x" << c.factor;
+      }
+    }
+    EXPECT_EQ(getpixel(display, 10 * c.factor + c.factor - 1, 20 * c.factor), 5);
+    EXPECT_EQ(getpixel(display, 10 * c.factor + c.factor, 20 * c.factor), 0);
+  }
+  SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
+  EXPECT_EQ(SCREEN_W, 320);
+  EXPECT_EQ(LiveDisplay(), screen);
+  setenv("WAVLOR_SCALE", "9", 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The message goes to standard output, which a death test does not see.
+  EXPECT_EXIT(SetGfxMode(GFX_AUTODETECT_WINDOWED, 320, 200),
+              ::testing::ExitedWithCode(kExitBadEnvironment), "");
+  unsetenv("WAVLOR_SCALE");
 }
 
 // On a loaded machine a wait may return late, so only what the clock

@@ -8,32 +8,11 @@
 #include <string>
 
 #include "run_program.h"
+#include "show_runs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kBuilt = BUILT_DIR;
-
-const char *const kAssets[] = {"wavlor.dat", "wavlor2.dat", "wavlor.xm", "wavlor2.xm", "world.asc",
-                               "cube.asc",   "patate.asc",  "bizar.asc", "bizar2.asc"};
-
-fs::path ScratchFolder() {
-  const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path folder = fs::path(::testing::TempDir()) /
-                    ("wavlor-run-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
-// The programs and every asset copied into one folder, as the build lays them out.
-fs::path ShowFolder() {
-  fs::path folder = ScratchFolder();
-  for (const char *file : {"wavlor", "wavlor2"}) fs::copy_file(kBuilt / file, folder / file);
-  for (const char *asset : kAssets) fs::copy_file(kBuilt / asset, folder / asset);
-  return folder;
-}
 
 void Truncate(const fs::path &file) {
   fs::resize_file(file, fs::file_size(file) / 3);
@@ -49,20 +28,6 @@ void WriteOtherDatafile(const fs::path &file) {
 
 void Scribble(const fs::path &file) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "not what it claims to be\n";
-}
-
-bool EndsWith(const std::string &text, const std::string &end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-const std::map<std::string, std::string> kHeadless = {
-    {"WAVLOR_HEADLESS", "1"}, {"WAVLOR_KEYS", ""}, {"WAVLOR_FPS", ""}, {"WAVLOR_REPORT", ""}};
-
-ProgramRun RunShow(const fs::path &folder, const std::string &program,
-                   const std::vector<std::string> &arguments = {},
-                   std::map<std::string, std::string> environment = kHeadless) {
-  return RunProgram((folder / program).string(), "./" + program, arguments, folder.string(),
-                    environment);
 }
 
 struct FailureCase {
@@ -327,6 +292,35 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
        4,
        "wavlor2: bad WAVLOR_FPS \"-4294967295\""},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_KEYS", "ESC:soon"}}, 4, "wavlor2: bad WAVLOR_KEYS"},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_START", "0x1g"}},
+       4,
+       "wavlor2: bad WAVLOR_START \"0x1g\""},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_RECORD", "show.mp4"}, {"WAVLOR_RECORD_RATE", "50"}},
+       4,
+       "wavlor2: bad WAVLOR_RECORD_RATE \"50\""},
+      {{{"WAVLOR_HEADLESS", "1"},
+        {"WAVLOR_RECORD", "show.mp4"},
+        {"WAVLOR_RECORD_SIZE", "1440x1000"}},
+       4,
+       "wavlor2: bad WAVLOR_RECORD_SIZE \"1440x1000\""},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_RECORD", "show.mp4"}, {"WAVLOR_RECORD_CODEC", "vp9"}},
+       4,
+       "wavlor2: bad WAVLOR_RECORD_CODEC \"vp9\""},
+      {{{"WAVLOR_HEADLESS", "1"},
+        {"WAVLOR_RECORD", "show.mp4"},
+        {"WAVLOR_RECORD_CODEC", "lossless"}},
+       4,
+       "wavlor2: bad WAVLOR_RECORD \"show.mp4\": a lossless recording is a Matroska file"},
+      {{{"WAVLOR_HEADLESS", "1"},
+        {"WAVLOR_RECORD", "show.mp4"},
+        {"WAVLOR_START", "0x800"},
+        {"WAVLOR_RECORD_END", "0x800"}},
+       4,
+       "wavlor2: bad WAVLOR_RECORD_END \"0x800\""},
+      // Every scene passed, the closing scroller too: nothing to record.
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_RECORD", "show.mp4"}, {"WAVLOR_START", "0x2500"}},
+       4,
+       "wavlor2: nothing recorded: WAVLOR_START 0x2500 lies past the show's last scene"},
       // A report that cannot take its lines ends the run rather than lose them.
       {{{"WAVLOR_HEADLESS", "1"},
         {"WAVLOR_KEYS", "F1:tick=0- ESC:tick=0-"},

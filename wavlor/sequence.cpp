@@ -67,15 +67,6 @@ void FreeObjects() {
   for (Z3DObject *object : {&cube, &patate, &aim, &city, &bizar, &bizar2}) Z3DDeleteObject(object);
 }
 
-namespace {
-
-void Play(void (*scene)(), const char *name) {
-  ReportScene(name);
-  scene();
-}
-
-}  // namespace
-
 void Demo() {
   SetGfxMode(mode, 640, 480);
   clear_bitmap(screen);
@@ -83,19 +74,20 @@ void Demo() {
   // The first scene at 320x200 shows the buffer before drawing into it: start it black.
   buffer = create_bitmap(320, 200);
   clear_bitmap(buffer);
-  Play(PartCredits, "PartCredits");
+  // Each scene with the last music position it plays: a show started further on passes it.
+  PlayScene(PartCredits, "PartCredits", 0x41f);
   SetGfxMode(mode, 320, 200);
-  Play(PartTitle, "PartTitle");
-  Play(PartParticles, "PartParticles");
-  Play(PartTunnel, "PartTunnel");
-  Play(PartVertexPlasma, "PartVertexPlasma");
-  Play(PartPulseCube, "PartPulseCube");
-  Play(PartCity, "PartCity");
-  Play(PartEye, "PartEye");
+  PlayScene(PartTitle, "PartTitle", 0x7ff);
+  PlayScene(PartParticles, "PartParticles", 0xaff);
+  PlayScene(PartTunnel, "PartTunnel", 0xdff);
+  PlayScene(PartVertexPlasma, "PartVertexPlasma", 0x10ff);
+  PlayScene(PartPulseCube, "PartPulseCube", 0x14ff);
+  PlayScene(PartCity, "PartCity", 0x16ff);
+  PlayScene(PartEye, "PartEye", 0x18ff);
   SetGfxMode(mode, 640, 480);
-  Play(PartEyeGore, "PartEyeGore");
+  PlayScene(PartEyeGore, "PartEyeGore", 0x1aff);
   SetGfxMode(mode, 320, 200);
-  Play(PartFinal, "PartFinal");
+  PlayScene(PartFinal, "PartFinal", 0x2000);
   destroy_bitmap(buffer);
   buffer = nullptr;
   FreeObjects();

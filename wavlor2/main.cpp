@@ -65,7 +65,8 @@ int main(int argc, char *argv[]) {
   // as the show was, with the music still playing under its fades.
   set_color_depth(8);
   SetGfxMode(displayMode <= 1 ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN, 640, 480);
-  ReportScene("PartEndScroll");
+  // The closing scene holds the music on order 36 and is timed by frames.
+  BeginScene("PartEndScroll", 0x24ff);
   PartEndScroll();
   stop_mod();
   destroy_mod(module);

@@ -58,11 +58,6 @@ void BindSparksScene() {
   for (int i = 0; i < 4; ++i) titleSprites[i] = DataBitmap(kTitleSprites[i]);
 }
 
-void Play(void (*scene)(), const char *name) {
-  ReportScene(name);
-  scene();
-}
-
 }  // namespace
 
 void InitDemo() {
@@ -104,15 +99,17 @@ void Demo() {
     std::exit(201);
   }
   InitDemo();
-  Play(PartLights, "PartLights");
-  Play(PartSparks, "PartSparks");
-  Play(PartTunnelFlight, "PartTunnelFlight");
-  Play(PartBumpBlobs, "PartBumpBlobs");
-  Play(PartDotCloud, "PartDotCloud");
-  Play(PartObjectGrid, "PartObjectGrid");
-  Play(PartPanels, "PartPanels");
-  Play(PartWobble, "PartWobble");
-  Play(PartFinale, "PartFinale");
+  // Each scene with the last music position it plays: a show started further on passes it.
+  // The lights end on the frame at 0x400 itself.
+  PlayScene(PartLights, "PartLights", 0x3ff);
+  PlayScene(PartSparks, "PartSparks", 0x70f);
+  PlayScene(PartTunnelFlight, "PartTunnelFlight", 0xaff);
+  PlayScene(PartBumpBlobs, "PartBumpBlobs", 0xdff);
+  PlayScene(PartDotCloud, "PartDotCloud", 0x10ff);
+  PlayScene(PartObjectGrid, "PartObjectGrid", 0x13ff);
+  PlayScene(PartPanels, "PartPanels", 0x19ff);
+  PlayScene(PartWobble, "PartWobble", 0x1eff);
+  PlayScene(PartFinale, "PartFinale", 0x2300);
   destroy_bitmap(buffer);
   destroy_bitmap(buffer8);
   buffer = buffer8 = nullptr;

@@ -1,0 +1,292 @@
+// Records a headless show: each video frame of the virtual screen and the music of the same
+// clock, from the start (or the scene of the start position) to the end position or the end.
+#include "recorder.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_scaler.h"
+#include "headless.h"
+#include "key_script.h"
+#include "platform.h"
+#include "recording_output.h"
+#include "runtime.h"
+
+namespace {
+
+constexpr int kExitRecordingFailed = 5;
+
+using WallClock = std::chrono::steady_clock;
+
+struct Settings {
+  std::string path;
+  RecordingFormat format{1440, 1080, 60, 1, false, kModSampleRate};
+  int endPosition = -1;
+};
+
+enum class State { waiting, recording, done };
+
+struct Recorder {
+  Settings settings;
+  State state = State::waiting;
+  std::unique_ptr<FrameScaler> scaler;
+  std::unique_ptr<RecordingOutput> output;
+  std::vector<uint8_t> frame;
+  int64_t firstFrame = 0;  // the first video frame recorded
+  int64_t nextFrame = 0;   // the next video frame the clock will show
+  int64_t firstSound = 0;  // the clock's sample frame at the first video frame
+  int64_t soundWritten = 0;
+  // Progress: wall time, and where the music was and will be in seconds.
+  WallClock::time_point began, lastShown;
+  double musicFrom = 0, musicTo = 0;
+  bool terminal = false;
+  int tenthsShown = -1;
+  bool showEnded = false;
+};
+
+Recorder recorder;
+
+[[noreturn]] void Fail(const std::string &reason) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "\n%s: recording failed: %s\n", ProgramName(), reason.c_str());
+  std::_Exit(kExitRecordingFailed);
+}
+
+int64_t SoundFrameOf(int64_t videoFrame) {
+  const RecordingFormat &f = recorder.settings.format;
+  return videoFrame * f.rateSeconds * f.sampleRate / f.rateFrames;
+}
+
+std::string Clock(double seconds) {
+  if (seconds < 0) seconds = 0;
+  int whole = int(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
+  return text;
+}
+
+double VideoSeconds(int64_t frames) {
+  const RecordingFormat &f = recorder.settings.format;
+  return double(frames) * f.rateSeconds / f.rateFrames;
+}
+
+// One line: a bar of the music to go, the position, frames, speed and time left.
+void ShowProgress(int64_t frames, bool last) {
+  Recorder &r = recorder;
+  // A whole show's recording begins before the music is loaded.
+  if (r.musicTo <= 0) {
+    r.musicTo = ModSecondsAt(r.settings.endPosition >= 0 ? r.settings.endPosition : 0xffff);
+  }
+  auto now = WallClock::now();
+  double wall = std::chrono::duration<double>(now - r.began).count();
+  double share =
+      r.musicTo > r.musicFrom ? (ModSeconds() - r.musicFrom) / (r.musicTo - r.musicFrom) : 0;
+  if (last) share = 1;
+  share = share < 0 ? 0 : share > 1 ? 1 : share;
+  if (!last && !r.terminal) {
+    // Into a log, a line at each tenth of the way.
+    if (int(share * 10) <= r.tenthsShown) return;
+    r.tenthsShown = int(share * 10);
+  } else if (!last && now - r.lastShown < std::chrono::milliseconds(250)) {
+    return;
+  }
+  r.lastShown = now;
+  double speed = wall > 0 ? VideoSeconds(frames) / wall : 0;
+  constexpr int kBar = 24;
+  std::string bar(size_t(share * kBar), '#');
+  bar.resize(kBar, '.');
+  int position = MusicPosition();
+  std::fprintf(stderr, "%s%s [%s] %02x:%02x  %lld frames  %.2fx real time  %s left%s",
+               r.terminal ? "\r" : "", ProgramName(), bar.c_str(), position >> 8, position & 0xff,
+               static_cast<long long>(frames), speed,
+               share > 0 ? Clock(wall * (1 - share) / share).c_str() : "?:??",
+               r.terminal && !last ? "  " : "\n");
+  std::fflush(stderr);
+}
+
+void Begin(int64_t videoFrame) {
+  Recorder &r = recorder;
+  const RecordingFormat &format = r.settings.format;
+  std::string error;
+  if (std::string ffmpeg = FindFfmpeg(); !ffmpeg.empty()) {
+    r.output = OpenVideoOutput(ffmpeg, r.settings.path, format, &error);
+  } else {
+    std::fprintf(stderr,
+                 "%s: ffmpeg is not installed (apt-get install ffmpeg): writing PNG frames and a "
+                 "WAV file instead of %s\n",
+                 ProgramName(), r.settings.path.c_str());
+    r.output = OpenPictureOutput(r.settings.path, format, &error);
+  }
+  if (!r.output) Fail(error);
+  r.scaler = std::make_unique<FrameScaler>(format.width, format.height, r.output->layout());
+  r.frame.resize(r.scaler->frameBytes());
+  r.firstFrame = videoFrame;
+  r.firstSound = SoundFrameOf(videoFrame);
+  r.state = State::recording;
+  r.began = r.lastShown = WallClock::now();
+  r.terminal = isatty(STDERR_FILENO);
+  r.musicFrom = ModSeconds();
+}
+
+void Finish(int64_t endFrame) {
+  Recorder &r = recorder;
+  r.state = State::done;
+  if (endFrame == r.firstFrame) {
+    r.output.reset();
+    return;
+  }
+  ShowProgress(endFrame - r.firstFrame, true);
+  std::string error;
+  if (!r.output->finish(SoundFrameOf(endFrame) - r.firstSound, &error)) Fail(error);
+  const RecordingFormat &f = r.settings.format;
+  double seconds = VideoSeconds(endFrame - r.firstFrame);
+  std::fprintf(stderr, "%s: recorded %s.%02d (%lld frames, %dx%d at %g frames a second): %s\n",
+               ProgramName(), Clock(double(int(seconds))).c_str(),
+               int((seconds - int(seconds)) * 100), static_cast<long long>(endFrame - r.firstFrame),
+               f.width, f.height, double(f.rateFrames) / f.rateSeconds,
+               r.output->written().c_str());
+  std::fflush(stderr);
+  r.output.reset();
+}
+
+void OnVideoFrame(int64_t videoFrame) {
+  Recorder &r = recorder;
+  r.nextFrame = videoFrame + 1;
+  if (r.state != State::recording) return;
+  if (r.settings.endPosition >= 0 && MusicPosition() >= r.settings.endPosition) {
+    // The sound up to this frame, then the end of the run.
+    ModRenderTo(SoundFrameOf(videoFrame));
+    Finish(videoFrame);
+    std::exit(0);
+  }
+  r.scaler->scale(screen, ShownPalette(), r.frame.data());
+  if (!r.output->writeFrame(r.frame.data(), r.frame.size())) {
+    Fail("cannot write frame " + std::to_string(videoFrame - r.firstFrame));
+  }
+  ShowProgress(videoFrame + 1 - r.firstFrame, false);
+}
+
+void OnSound(const int16_t *stereo, size_t frames) {
+  Recorder &r = recorder;
+  if (r.state != State::recording) return;
+  int64_t start = ModClockFrame() - int64_t(frames);
+  int64_t expected = r.firstSound + r.soundWritten;
+  bool ok = true;
+  if (start > expected) {
+    // Before the music starts: silence.
+    std::vector<int16_t> silence(size_t(2 * (start - expected)), 0);
+    ok = r.output->writeSound(silence.data(), start - expected);
+    r.soundWritten += start - expected;
+    expected = start;
+  }
+  int64_t skip = expected - start;
+  if (skip < int64_t(frames)) {
+    ok = ok && r.output->writeSound(stereo + 2 * skip, int64_t(frames) - skip);
+    r.soundWritten += int64_t(frames) - skip;
+  }
+  if (!ok) Fail("cannot write the sound");
+}
+
+void FinishAtExit() {
+  Recorder &r = recorder;
+  if (r.state == State::recording) Finish(r.nextFrame);
+  // A show that failed keeps its own message and status.
+  if (r.state == State::waiting && r.showEnded) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%s: nothing recorded: WAVLOR_START 0x%04x lies past the show's last scene\n",
+                 ProgramName(), StartPosition());
+    std::_Exit(kExitBadEnvironment);
+  }
+}
+
+[[noreturn]] void Refuse(const char *name, const char *value, const char *expected) {
+  FailStartUp(kExitBadEnvironment, "bad %s \"%s\": %s", name, value, expected);
+}
+
+Settings ReadSettings(const char *path) {
+  Settings settings;
+  settings.path = path;
+  if (const char *rate = std::getenv("WAVLOR_RECORD_RATE"); rate && *rate) {
+    std::string text = rate;
+    if (text == "60" || text == "70") {
+      settings.format.rateFrames = std::stoi(text);
+    } else if (text == "60000/1001") {
+      settings.format.rateFrames = 60000;
+      settings.format.rateSeconds = 1001;
+    } else {
+      Refuse("WAVLOR_RECORD_RATE", rate, "give 60, 70 or 60000/1001 frames a second");
+    }
+  }
+  if (const char *size = std::getenv("WAVLOR_RECORD_SIZE"); size && *size) {
+    int width = 0, height = 0;
+    char end = 0;
+    if (std::sscanf(size, "%dx%d%c", &width, &height, &end) != 2 || width * 3 != height * 4 ||
+        width < 64 || width > 7680 || width % 8 != 0) {
+      Refuse("WAVLOR_RECORD_SIZE", size,
+             "give WIDTHxHEIGHT in 4:3, the width a multiple of 8 "
+             "from 64 to 7680 (1440x1080)");
+    }
+    settings.format.width = width;
+    settings.format.height = height;
+  }
+  if (const char *codec = std::getenv("WAVLOR_RECORD_CODEC"); codec && *codec) {
+    if (std::strcmp(codec, "lossless") == 0) {
+      settings.format.lossless = true;
+    } else if (std::strcmp(codec, "h264") != 0) {
+      Refuse("WAVLOR_RECORD_CODEC", codec, "give h264 or lossless");
+    }
+  }
+  if (settings.format.lossless && settings.path.size() >= 4 &&
+      settings.path.compare(settings.path.size() - 4, 4, ".mp4") == 0) {
+    Refuse("WAVLOR_RECORD", path, "a lossless recording is a Matroska file: name it .mkv");
+  }
+  if (const char *end = std::getenv("WAVLOR_RECORD_END"); end && *end) {
+    long value = 0;
+    if (!ParseSettingNumber(end, 1, kSkipPosition - 1, &value) || value <= StartPosition()) {
+      Refuse("WAVLOR_RECORD_END", end,
+             "give a music position, order * 256 + row, after WAVLOR_START");
+    }
+    settings.endPosition = int(value);
+  }
+  return settings;
+}
+
+}  // namespace
+
+void StartRecorderFromEnvironment() {
+  const char *path = std::getenv("WAVLOR_RECORD");
+  if (!path || !*path) return;
+  recorder.settings = ReadSettings(path);
+  const RecordingFormat &format = recorder.settings.format;
+  // One drawn frame for each video frame, unless the machine's rate is set apart.
+  if (const char *rate = std::getenv("WAVLOR_FPS"); !rate || !*rate) {
+    SetHeadlessFrameRate(format.rateFrames, format.rateSeconds);
+  }
+  // A failed write to ffmpeg is reported where it happens.
+  std::signal(SIGPIPE, SIG_IGN);
+  SetVideoSink(format.rateFrames, format.rateSeconds, OnVideoFrame);
+  SetModAudioSink(OnSound);
+  std::atexit(FinishAtExit);
+  if (StartPosition() < 0) Begin(0);
+}
+
+void RecordShowEnded() {
+  recorder.showEnded = true;
+}
+
+void RecordFromScene() {
+  if (recorder.state != State::waiting || recorder.settings.path.empty()) return;
+  // The first frame at or after now: the one the clock shows next.
+  const RecordingFormat &f = recorder.settings.format;
+  int64_t now = HeadlessTime();
+  Begin((now * f.rateFrames + kClockRate * f.rateSeconds - 1) / (kClockRate * f.rateSeconds));
+}
