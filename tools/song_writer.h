@@ -2,6 +2,7 @@
 // panning per channel, echoes copied into spare channels.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "xm_writer.h"
@@ -11,6 +12,20 @@ constexpr int Pitch(int octave, int semitone) {
   return 1 + 12 * octave + semitone;
 }
 constexpr int kKeyOff = 97;
+
+// A chord by its root (semitones above C) and its third.
+struct Chord {
+  int root;
+  bool minor;
+};
+// One chord a bar, four bars an order.
+using Bars = std::array<Chord, 4>;
+
+// Tone 0..3 of a chord (root, third, fifth, octave; indices wrap) as a note of an octave.
+constexpr int ChordTone(Chord c, int tone, int octave) {
+  constexpr int steps[4] = {0, 4, 7, 12};
+  return Pitch(octave, 0) + c.root + steps[tone % 4] - (tone % 4 == 1 && c.minor ? 1 : 0);
+}
 
 // Effect numbers of the pattern's effect column.
 enum XmEffect {

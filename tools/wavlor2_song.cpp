@@ -124,13 +124,8 @@ enum Instrument {
 
 constexpr int kOrders = 37;
 
-struct Chord {
-  int root;
-  bool minor;
-};
 constexpr Chord kDm{2, true}, kBb{10, false}, kF{5, false}, kC{0, false}, kGm{7, true},
     kA{9, false};
-using Bars = std::array<Chord, 4>;
 const Bars kMain = {kDm, kBb, kF, kC};
 const Bars kSecond = {kGm, kBb, kC, kDm};
 const Bars kTension = {kBb, kC, kA, kA};
@@ -191,10 +186,6 @@ int PadNote(Chord c) {
 }
 int BassNote(Chord c) {
   return Pitch(c.root >= 7 ? 1 : 2, c.root);
-}
-int ChordTone(Chord c, int tone, int octave) {
-  static const int steps[4] = {0, 4, 7, 12};
-  return Pitch(octave, 0) + c.root + steps[tone % 4] - (tone % 4 == 1 && c.minor ? 1 : 0);
 }
 
 class Composer {

@@ -115,14 +115,9 @@ enum Instrument {
 
 constexpr int kOrders = 33;
 
-struct Chord {
-  int root;  // semitone above C
-  bool minor;
-};
 constexpr Chord kAm{9, true}, kF{5, false}, kC{0, false}, kG{7, false}, kEm{4, true}, kDm{2, true},
     kE{4, false};
 
-using Bars = std::array<Chord, 4>;
 const Bars kVerse = {kAm, kF, kC, kG};
 const Bars kSecond = {kF, kG, kEm, kAm};
 const Bars kDark = {kDm, kAm, kF, kE};
@@ -185,11 +180,6 @@ class Composer {
   // The chord sounding in a bar, as a note in the pads' octave.
   static int PadNote(Chord c) { return Pitch(c.root >= 5 ? 3 : 4, c.root); }
   static int BassNote(Chord c) { return Pitch(c.root >= 5 ? 1 : 2, c.root); }
-  static int ChordTone(Chord c, int tone, int octave) {
-    static const int steps[4] = {0, 4, 7, 12};
-    int semitone = c.root + steps[tone % 4] - (tone % 4 == 1 && c.minor ? 1 : 0);
-    return Pitch(octave, 0) + semitone;
-  }
 
   void Pads(int order, const Bars &bars, int volume) {
     for (int bar = 0; bar < 4; bar++) {
@@ -291,7 +281,7 @@ void Compose(Composer &c) {
   // Introduction: the credits.
   c.Pads(0, kHome, 30);
   for (int row : {0, 24, 32, 56})
-    w.Note(0, row, kHitCh, c.ChordTone(kAm, row % 16 ? 2 : 0, 5), kBell, 36);
+    w.Note(0, row, kHitCh, ChordTone(kAm, row % 16 ? 2 : 0, 5), kBell, 36);
   c.Pads(1, kHome, 36);
   c.Arp(1, kHome, 26, 4);
   c.Bass(1, kHome, 40, false);
@@ -302,7 +292,7 @@ void Compose(Composer &c) {
   c.Arp(2, kVerse, 30, 2);
   c.Bass(2, kVerse, 44, false);
   c.Drums(2, 1);
-  w.Note(2, 0, kHitCh, c.ChordTone(kAm, 3, 5), kBell, 40);
+  w.Note(2, 0, kHitCh, ChordTone(kAm, 3, 5), kBell, 40);
   c.Impact(2, 0, 24);
   // Order 3: the fourth pair, then the credits fade and the music breathes.
   c.Pads(3, kVerse, 38);
@@ -310,13 +300,13 @@ void Compose(Composer &c) {
   c.Bass(3, kVerse, 44, false);
   c.Drums(3, 1, 0, 48);
   c.Impact(3, 0, 28);
-  w.Note(3, 0, kHitCh, c.ChordTone(kAm, 3, 5), kBell, 40);
+  w.Note(3, 0, kHitCh, ChordTone(kAm, 3, 5), kBell, 40);
   w.Effect(3, 48, kPadL, kVolumeSlide, 0x02);
   w.Effect(3, 48, kPadR, kVolumeSlide, 0x02);
   w.Off(3, 48, kBassCh);
   // Order 4: black, then the title fades in over a riser.
   c.Pads(4, kHome, 24);
-  w.Note(4, 16, kHitCh, c.ChordTone(kAm, 2, 5), kBell, 24);
+  w.Note(4, 16, kHitCh, ChordTone(kAm, 2, 5), kBell, 24);
   c.Riser(4, 32, 50);
   // Build: a caption and an impact at 0x500, 0x520, 0x600 and 0x700.
   for (int order : {5, 6, 7}) {
@@ -411,7 +401,7 @@ void Compose(Composer &c) {
   c.Bass(23, kDark, 54, true);
   c.Drums(23, 3);
   for (int row = 0; row < 64; row += 8)
-    w.Note(23, row + 4, kHitCh, c.ChordTone(kDark[row / 16], 3, 5), kBell, 34);
+    w.Note(23, row + 4, kHitCh, ChordTone(kDark[row / 16], 3, 5), kBell, 34);
   c.Arp(23, kDark, 28, 4);
   c.Pads(24, kDark, 38);
   c.Bass(24, kDark, 54, true);
@@ -422,7 +412,7 @@ void Compose(Composer &c) {
   // The end picture holds: near silence, then its dissolve draws a riser.
   w.Note(25, 0, kPadL, c.PadNote(kAm), kPadMinorL, 30);
   w.Note(25, 0, kPadR, c.PadNote(kAm), kPadMinorR, 30);
-  for (int row : {0, 20, 40}) w.Note(25, row, kHitCh, c.ChordTone(kAm, row / 20, 5), kBell, 26);
+  for (int row : {0, 20, 40}) w.Note(25, row, kHitCh, ChordTone(kAm, row / 20, 5), kBell, 26);
   c.Pads(26, {kF, kF, kG, kG}, 34);
   c.Riser(26, 32, 56);
   c.Arp(26, {kF, kF, kG, kG}, 24, 4, 32, 64);
