@@ -1,6 +1,8 @@
 // The instrument families both songs draw on: drums, effects and pitched voices.
 #include "instruments.h"
 
+#include <string>
+
 #include <cmath>
 
 namespace instruments {
@@ -228,6 +230,20 @@ XmEnvelope Fall(int ticks) {
   XmEnvelope envelope;
   envelope.points = {{0, 64}, {ticks / 4, 40}, {ticks, 0}};
   return envelope;
+}
+
+void AppendChordPads(std::vector<XmInstrument> &bank, PadSide left, PadSide right,
+                     double brightnessHertz, int swellTicks, int fadeout) {
+  for (bool minor : {true, false}) {
+    for (bool isLeft : {true, false}) {
+      const PadSide &side = isLeft ? left : right;
+      std::string name =
+          std::string("pad ") + (minor ? "minor " : "major ") + (isLeft ? "left" : "right");
+      bank.push_back(synth::MakeInstrument(
+          name.c_str(), ChordPad(262, minor, side.detuneHertz, brightnessHertz, side.voices), 262,
+          40, isLeft ? 64 : 192, 0, 44100, Swell(swellTicks), fadeout));
+    }
+  }
 }
 
 }  // namespace instruments

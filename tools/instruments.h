@@ -1,6 +1,8 @@
 // The instrument families both songs draw on, each a pure function of its parameters.
 #pragma once
 
+#include <vector>
+
 #include "synth.h"
 
 namespace instruments {
@@ -24,6 +26,16 @@ Sound Pluck(double rootHertz, double squareMix, double tau, double seconds);
 Sound Lead(int rootHertz, double squareMix, double brightnessHertz);
 Sound Bell(double rootHertz, double ratio, double index, double tau, double seconds);
 Sound ChordStab(double rootHertz, bool minor, double tau, double seconds);
+
+// One side of the stereo chord pads: its detune and number of voices.
+struct PadSide {
+  double detuneHertz;
+  int voices;
+};
+// Appends the chord pads at C-4: minor left, minor right, major left, major right, panned
+// hard apart, looping, swelling in over `swellTicks`.
+void AppendChordPads(std::vector<XmInstrument> &bank, PadSide left, PadSide right,
+                     double brightnessHertz, int swellTicks, int fadeout);
 
 // XM volume envelopes: a fast attack to full and a decay to `sustain` held until key off.
 XmEnvelope Hold(int attackTicks, int decayTicks, int sustain);

@@ -158,14 +158,7 @@ std::vector<XmInstrument> Instruments() {
       MakeInstrument("riser", Riser(3.43, 400, 11000, 55), synth::kMiddleC, 40, 128, 0, 0, {}, 0));
   bank.push_back(MakeInstrument("fm bass", bass, bassRoot, 58, 128, 44100 - 674 * 30, 674 * 30,
                                 Hold(1, 10, 40), 0x400));
-  bank.push_back(MakeInstrument("pad minor left", ChordPad(262, true, 1.5, 1200, 2), 262, 40, 64, 0,
-                                44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("pad minor right", ChordPad(262, true, 2.5, 1200, 3), 262, 40, 192,
-                                0, 44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("pad major left", ChordPad(262, false, 1.5, 1200, 2), 262, 40, 64,
-                                0, 44100, Swell(70), 0x80));
-  bank.push_back(MakeInstrument("pad major right", ChordPad(262, false, 2.5, 1200, 3), 262, 40, 192,
-                                0, 44100, Swell(70), 0x80));
+  AppendChordPads(bank, {1.5, 2}, {2.5, 3}, 1200, 70, 0x80);
   bank.push_back(MakeInstrument("square arp", Pluck(arpRoot, 1.0, 0.09, 0.3), arpRoot, 40, 128, 0,
                                 0, Fall(24), 0));
   bank.push_back(MakeInstrument("bell lead", Bell(262, 2.0, 3.0, 0.9, 2.0), 262, 46, 128, 0, 0,

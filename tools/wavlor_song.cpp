@@ -123,11 +123,6 @@ const Bars kSecond = {kF, kG, kEm, kAm};
 const Bars kDark = {kDm, kAm, kF, kE};
 const Bars kHome = {kAm, kAm, kF, kF};
 
-struct Layers {
-  bool kick, snare, hats, bass, pad, arp, lead;
-  int energy;  // 1 quiet .. 4 full
-};
-
 std::vector<XmInstrument> Instruments() {
   using namespace instruments;
   using synth::MakeInstrument;
@@ -149,14 +144,7 @@ std::vector<XmInstrument> Instruments() {
   synth::Sound bass = Bass(bassRoot, 0.25, 420, 1.0);
   bank.push_back(MakeInstrument("bass", bass, bassRoot, 60, 128, 44100 - 674 * 30, 674 * 30,
                                 Hold(1, 12, 44), 0x300));
-  bank.push_back(MakeInstrument("pad minor left", ChordPad(262, true, 1.0, 1800, 3), 262, 40, 64, 0,
-                                44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pad minor right", ChordPad(262, true, 2.0, 1800, 2), 262, 40, 192,
-                                0, 44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pad major left", ChordPad(262, false, 1.0, 1800, 3), 262, 40, 64,
-                                0, 44100, Swell(40), 0x100));
-  bank.push_back(MakeInstrument("pad major right", ChordPad(262, false, 2.0, 1800, 2), 262, 40, 192,
-                                0, 44100, Swell(40), 0x100));
+  AppendChordPads(bank, {1.0, 3}, {2.0, 2}, 1800, 40, 0x100);
   bank.push_back(MakeInstrument("pluck", Pluck(pluckRoot, 0.5, 0.16, 0.45), pluckRoot, 44, 128, 0,
                                 0, Fall(30), 0));
   bank.push_back(MakeInstrument("lead", Lead(262, 0.35, 3500), 262, 46, 128, 0, 44100,
