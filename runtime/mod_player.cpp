@@ -139,6 +139,16 @@ void LiveTick() {
 }
 END_OF_FUNCTION(LiveTick)
 
+// Nobody hears a headless run that records no sound: there the song is only its
+// position, which the mixer's filters do not move, so it is mixed plainly.
+void SetHeadlessMixQuality(openmpt_module *decoder) {
+  bool heard = audioSink != nullptr;
+  openmpt_module_set_render_param(decoder, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
+                                  heard ? 0 : 1);
+  openmpt_module_set_render_param(decoder, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+                                  heard ? -1 : 0);
+}
+
 std::vector<uint8_t> ReadWholeFile(const char *filename) {
   std::vector<uint8_t> bytes;
   FILE *file = std::fopen(filename, "rb");
@@ -184,6 +194,7 @@ void play_mod(JGMOD *module, int loop) {
   mi.speed.store(openmpt_module_get_current_speed(module->decoder), std::memory_order_relaxed);
   mi.tempo.store(openmpt_module_get_current_tempo(module->decoder), std::memory_order_relaxed);
   if (PlatformIsHeadless()) {
+    SetHeadlessMixQuality(module->decoder);
     // The virtual clock renders through ModRenderTo from here on.
     clockFrameAtPlay = HeadlessTime() * kModSampleRate / kClockRate;
     return;
@@ -230,6 +241,7 @@ void ModRenderTo(int64_t clockFrame) {
 
 void SetModAudioSink(ModAudioSink sink) {
   audioSink = sink;
+  if (playing && PlatformIsHeadless()) SetHeadlessMixQuality(playing->decoder);
 }
 
 int64_t ModClockFrame() {

@@ -180,6 +180,45 @@ TEST_F(TimelineTest, TwoRunsShowTheSameFramesAtTheSamePositions) {
   EXPECT_EQ(first.back().position, 0x200);
 }
 
+// Each show's song, tick by tick to its end, once as a recording hears it and once
+// mixed plainly as an unheard headless run mixes it: the same position at every tick.
+std::vector<int> PositionsEachTick(const std::string &path, ModAudioSink sink) {
+  SetModAudioSink(sink);
+  JGMOD *module = load_mod(path.c_str());
+  EXPECT_NE(module, nullptr);
+  std::vector<int> positions;
+  if (!module) return positions;
+  play_mod(module, FALSE);
+  for (int tick = 0; tick < 300 * 70; ++tick) {
+    WaitRetrace();
+    positions.push_back(MusicPosition());
+  }
+  destroy_mod(module);
+  SetModAudioSink(nullptr);
+  return positions;
+}
+
+size_t heardFrames = 0;
+void HearSound(const int16_t *, size_t frames) {
+  heardFrames += frames;
+}
+
+TEST_F(HeadlessTest, AnUnheardSongKeepsTheSamePositionsAsAHeardOne) {
+  for (const char *song : {"wavlor.xm", "wavlor2.xm"}) {
+    SCOPED_TRACE(song);
+    std::string path = std::string(ASSET_DIR) + "/" + song;
+    heardFrames = 0;
+    std::vector<int> heard = PositionsEachTick(path, HearSound);
+    EXPECT_GT(heardFrames, size_t(250 * kModSampleRate));
+    std::vector<int> unheard = PositionsEachTick(path, nullptr);
+    ASSERT_EQ(heard.size(), unheard.size());
+    EXPECT_GT(heard[200 * 70], 0x1000);
+    for (size_t tick = 0; tick < heard.size(); ++tick) {
+      ASSERT_EQ(heard[tick], unheard[tick]) << "at tick " << tick;
+    }
+  }
+}
+
 std::vector<char> ReadFile(const std::string &path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
