@@ -45,6 +45,11 @@ void PrepareInputs();
 // Builds the tables and frames the per-frame cases read and write; after PrepareInputs.
 void PrepareFrameKernels();
 
+// The flat-face cases and their frame and triangles; after PrepareInputs.
+void PrepareFaceKernels();
+void SmallGlassFaces(benchmark::State &state);
+void LargeGlassFaces(benchmark::State &state);
+
 // The cases, in the order they run and are summarised.
 const std::vector<BenchCase> &FrameCases();
 const std::vector<BenchCase> &StartupCases();

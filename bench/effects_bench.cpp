@@ -128,6 +128,7 @@ int main(int argc, char **argv) {
 
   PrepareInputs();
   PrepareFrameKernels();
+  PrepareFaceKernels();
   for (const BenchCase &entry : FrameCases()) Register(entry);
   for (const BenchCase &entry : StartupCases()) Register(entry);
 

@@ -238,6 +238,8 @@ const std::vector<BenchCase> &FrameCases() {
       {"DeformBitmapScroll", Deform, CaseKind::frameKernel, 0.05},
       {"DeformBitmapScroll by pixel", DeformByPixel, CaseKind::frameUnbudgeted},
       {"drawRotatedBack", RotatedBack, CaseKind::frameKernel},
+      {"200 small glass faces", SmallGlassFaces, CaseKind::frameKernel},
+      {"24 large glass faces", LargeGlassFaces, CaseKind::frameKernel},
   };
   return cases;
 }

@@ -325,8 +325,8 @@ TEST_F(Z3DTest, TriangleFillerClipsThroughHline) {
 
 // wavlor's flat faces: the engine's span filler and Allegro's triangle leave the same bytes, over
 // noise, in solid and translucent mode, whole, clipped and unclipped, on slivers, single points,
-// faces across the screen and far outside it, and into a sub-bitmap; a 16-bit bitmap stays
-// Allegro's.
+// small faces over a corner, faces across the screen and far outside it, and into a sub-bitmap;
+// a 16-bit bitmap stays Allegro's.
 TEST_F(Z3DTest, SpanFillerLeavesAllegrosTrianglePixels) {
   COLOR_MAP mix;
   for (int a = 0; a < 256; ++a) {
@@ -343,6 +343,7 @@ TEST_F(Z3DTest, SpanFillerLeavesAllegrosTrianglePixels) {
       {"solid, across the screen", 8, DRAW_MODE_SOLID, {0, 0, 319, 199}, 160, 200, false},
       {"translucent, across the screen", 8, DRAW_MODE_TRANS, {0, 0, 319, 199}, 160, 200, false},
       {"translucent slivers and points", 8, DRAW_MODE_TRANS, {0, 0, 319, 199}, 100, 3, false},
+      {"translucent small faces on a corner", 8, DRAW_MODE_TRANS, {0, 0, 319, 199}, 4, 14, false},
       {"translucent, clipped to a window", 8, DRAW_MODE_TRANS, {20, 10, 200, 150}, 110, 150, false},
       {"solid, far outside", 8, DRAW_MODE_SOLID, {0, 0, 319, 199}, 160, 4000, false},
       {"translucent, far outside", 8, DRAW_MODE_TRANS, {0, 0, 319, 199}, 160, 4000, false},

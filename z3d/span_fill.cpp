@@ -82,9 +82,61 @@ struct SpanWriter {
   }
 };
 
+// The spans of one row come left to right without overlap and mostly touch
+// end to start: they are joined before they are written. Each pixel is still
+// written once, so translucent faces blend exactly as span by span.
+class RowSpans {
+ public:
+  RowSpans(const SpanWriter &writer, int y) : writer_(writer), y_(y) {}
+  void Add(int x1, int x2) {
+    if (start_ <= end_ && x1 == end_ + 1) {
+      end_ = x2;
+      return;
+    }
+    Flush();
+    start_ = x1;
+    end_ = x2;
+  }
+  void Flush() {
+    if (start_ <= end_) writer_(start_, y_, end_);
+  }
+
+ private:
+  const SpanWriter &writer_;
+  int y_;
+  int start_ = 1, end_ = 0;
+};
+
+// Rows first to last, where two edges a and b (a the leftmost) cross the row
+// and neither starts nor ends on it. The scan's spans of such a row, the edges'
+// own pixels and the inside between them, join into one from a's first pixel
+// (the row's start at the least) to the furthest of a's last pixel, the pixel
+// before b and b's last pixel. Returns the last row done.
+int PlainRows(Edge **activeEdges, int first, int last, const SpanWriter &writer) {
+  Edge *a = *activeEdges, *b = a->next;
+  int c = first;
+  for (; c <= last; ++c) {
+    int start = std::max(0, a->x >> kShift);
+    int end =
+        std::max({Add(a->x, a->w) >> kShift, (b->x >> kShift) - 1, Add(b->x, b->w) >> kShift});
+    if (start <= end) writer(start, c, end);
+    for (Edge *edge : {a, b}) {
+      edge->x = Add(edge->x, edge->dx);
+      if (edge->bottom == c + 1 && edge->dx < 0) edge->x = Sub(edge->x, edge->dx / 2);
+    }
+    if (b->x < a->x) std::swap(a, b);
+  }
+  a->prev = nullptr;
+  a->next = b;
+  b->prev = a;
+  b->next = nullptr;
+  *activeEdges = a;
+  return c - 1;
+}
+
 // Allegro's 2D polygon scan for three corners, edge by edge and span by span,
 // with each span handed to the writer rather than to the bitmap's line routine.
-void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &span) {
+void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &writer) {
   Edge edges[3];
   Edge *edge = edges, *activeEdges = nullptr, *inactiveEdges = nullptr;
   int top = INT32_MAX, bottom = INT32_MIN;
@@ -104,6 +156,7 @@ void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &span) {
 
   for (int c = top; c <= bottom; ++c) {
     int hid = 0, b1 = 0, up = 0, draw = 0;
+    RowSpans span(writer, c);
     edge = inactiveEdges;
     while (edge && edge->top == c) {
       Edge *next = edge->next;
@@ -127,16 +180,17 @@ void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &span) {
       } else if (draw >= 1) {
         int e1 = edge->x >> kShift;
         hid = std::max(hid, b1 + 1);
-        if (hid <= e1 - 1) span(hid, c, e1 - 1);
+        if (hid <= e1 - 1) span.Add(hid, e1 - 1);
         b1 = edgeEnd;
       }
       hid = std::max(hid, edge->x >> kShift);
       if (hid <= edgeEnd) {
-        span(hid, c, edgeEnd);
+        span.Add(hid, edgeEnd);
         hid = 1 + edgeEnd;
       }
       draw = up;
     }
+    span.Flush();
 
     // Step the edges on, drop the finished ones and keep the rest sorted by x.
     edge = activeEdges;
@@ -162,6 +216,14 @@ void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &span) {
         }
       }
       edge = next;
+    }
+
+    // Then the rows where the same two edges go on, none starting or ending.
+    Edge *a = activeEdges;
+    if (a && a->next && !a->next->next) {
+      int last = std::min({a->bottom, a->next->bottom, bottom + 1}) - 1;
+      if (inactiveEdges) last = std::min(last, inactiveEdges->top - 1);
+      c = PlainRows(&activeEdges, c + 1, last, writer);
     }
   }
 }
