@@ -29,9 +29,14 @@ void FillTunnelTable(uint16_t *table, int width, int height, int swap, int deep)
   }
 }
 
-// The wave table's value bends the lookup by whole texture rows.
-inline uint8_t TunnelTexel(uint16_t entry, int offset, const int *values) {
-  return _map[(entry + offset + values[entry >> 8]) & 0xffff];
+// The offset plus the wave's value for each texture row (the wave bends the
+// lookup by whole rows), summed once a frame: an entry's texel is then one
+// 16-bit add and a lookup away.
+void TunnelShifts(int offset, const int *values, uint16_t *shifts) {
+  for (int row = 0; row < 256; ++row) shifts[row] = uint16_t(offset + values[row]);
+}
+inline uint8_t ShiftedTexel(uint16_t entry, const uint16_t *shifts) {
+  return _map[uint16_t(entry + shifts[entry >> 8])];
 }
 
 int TunnelOffset(int high, int low) {
@@ -98,26 +103,26 @@ void DoDeformTable(DeformTable *record, int t) {
 void DrawTunnel(BITMAP *dest, const TunnelTable &table, int high, int low,
                 const DeformTable *record) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
-  int offset = TunnelOffset(high, low);
+  uint16_t shifts[256];
+  TunnelShifts(TunnelOffset(high, low), record->values, shifts);
   for (int y = 0; y < 200; ++y) {
     uint8_t *row = dest->line[y];
     const uint16_t *entries = table + y * 320;
     const uint8_t *image = _image + y * 320;
-    for (int x = 0; x < 320; ++x) {
-      row[x] = uint8_t(image[x] + TunnelTexel(entries[x], offset, record->values));
-    }
+    for (int x = 0; x < 320; ++x) row[x] = uint8_t(image[x] + ShiftedTexel(entries[x], shifts));
   }
 }
 
 void DrawTunnel(BITMAP *dest, const WideTunnelTable &table, int cx, int cy, int low, int high,
                 const DeformTable *record) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
-  int offset = TunnelOffset(high, low);
+  uint16_t shifts[256];
+  TunnelShifts(TunnelOffset(high, low), record->values, shifts);
   int left = WindowLeft(cx), top = WindowTop(cy);
   for (int y = 0; y < 200; ++y) {
     uint8_t *row = dest->line[y];
     const uint16_t *entries = table + (top + y) * 640 + left;
-    for (int x = 0; x < 320; ++x) row[x] = TunnelTexel(entries[x], offset, record->values);
+    for (int x = 0; x < 320; ++x) row[x] = ShiftedTexel(entries[x], shifts);
   }
 }
 

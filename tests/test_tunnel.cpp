@@ -115,6 +115,35 @@ TEST_F(TunnelDrawing, WavlorPixelsFollowTableWaveAndOffsetPicture) {
   EXPECT_TRUE(Same());
 }
 
+// Every pixel of both tunnels against the lookup written out pixel by pixel, with waves that
+// bend backwards and by more than a turn of the texture, and offsets past a byte.
+TEST_F(TunnelDrawing, EveryPixelIsThePlainLookup) {
+  const TunnelTable &table = BuiltTables().deep;
+  const WideTunnelTable &wide = BuiltTables().wideDeep2;
+  auto texel = [](uint16_t entry, int offset, const int *values) {
+    return _map[(entry + offset + values[entry >> 8]) & 0xffff];
+  };
+  const struct {
+    int low, high, cx, cy, spread;
+  } cases[] = {{250, 3, 0, 0, 90}, {-7, 300, 40, -30, 700}, {0, 0, -159, 99, 70000}};
+  for (const auto &c : cases) {
+    for (int i = 0; i < 256; ++i) record.values[i] = (i * 7919) % (2 * c.spread + 1) - c.spread;
+    int offset = (c.high & 255) << 8 | (c.low & 255);
+    DrawTunnel(dest, table, c.high, c.low, &record);
+    DrawTunnel(other, wide, c.cx, c.cy, c.low, c.high, &record);
+    int left = 160 - c.cx, top = 100 - c.cy, wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        uint8_t plain =
+            uint8_t(_image[y * 320 + x] + texel(table[y * 320 + x], offset, record.values));
+        uint8_t plainWide = texel(wide[(top + y) * 640 + left + x], offset, record.values);
+        wrong += dest->line[y][x] != plain || other->line[y][x] != plainWide;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "spread " << c.spread;
+  }
+}
+
 TEST_F(TunnelDrawing, Wavlor2WindowFollowsTheVanishingPointAndSticksToTheEdges) {
   const WideTunnelTable &table = BuiltTables().wideDeep2;
   std::fill(std::begin(_map), std::end(_map), 0);
