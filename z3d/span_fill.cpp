@@ -113,25 +113,31 @@ class RowSpans {
 // (the row's start at the least) to the furthest of a's last pixel, the pixel
 // before b and b's last pixel. Returns the last row done.
 int PlainRows(Edge **activeEdges, int first, int last, const SpanWriter &writer) {
+  if (first > last) return last;
   Edge *a = *activeEdges, *b = a->next;
-  int c = first;
-  for (; c <= last; ++c) {
+  for (int c = first;; ++c) {
     int start = std::max(0, a->x >> kShift);
     int end =
         std::max({Add(a->x, a->w) >> kShift, (b->x >> kShift) - 1, Add(b->x, b->w) >> kShift});
     if (start <= end) writer(start, c, end);
-    for (Edge *edge : {a, b}) {
-      edge->x = Add(edge->x, edge->dx);
-      if (edge->bottom == c + 1 && edge->dx < 0) edge->x = Sub(edge->x, edge->dx / 2);
+    a->x = Add(a->x, a->dx);
+    b->x = Add(b->x, b->dx);
+    // Only the last row can be the one before an edge's end, where the edge
+    // takes back half a step as the scan's own stepping does.
+    if (c == last) {
+      for (Edge *edge : {a, b}) {
+        if (edge->bottom == c + 1 && edge->dx < 0) edge->x = Sub(edge->x, edge->dx / 2);
+      }
     }
     if (b->x < a->x) std::swap(a, b);
+    if (c == last) break;
   }
   a->prev = nullptr;
   a->next = b;
   b->prev = a;
   b->next = nullptr;
   *activeEdges = a;
-  return c - 1;
+  return last;
 }
 
 // Allegro's 2D polygon scan for three corners, edge by edge and span by span,
