@@ -105,7 +105,8 @@ bool ReadEvents(const std::string &path, std::vector<Event> *events) {
 // Frames are the spans from one frame line to the next line of any kind, so that fades and waits
 // paced by retraces after a scene's last frame are not taken for drawing; a scene's set-up is the
 // span from its own line to its first frame. A scene without frame lines has its frames from one
-// retrace wait to the next line.
+// retrace wait to the next line. The span that ends at the end line is the close-down (the
+// last scene's leftovers freed, the music and the library shut), not a frame.
 void SplitIntoScenes(const std::vector<Event> &events, long long spawnNs, ShowRun *run) {
   const Event *firstScene = nullptr;
   for (size_t i = 0; i + 1 < events.size(); ++i) {
@@ -117,6 +118,8 @@ void SplitIntoScenes(const std::vector<Event> &events, long long spawnNs, ShowRu
       scene.name = event.name;
       if (next.kind == Event::frame) scene.setUpMs = cpuMs;
       run->scenes.push_back(scene);
+    } else if (next.kind == Event::end) {
+      continue;
     } else if (event.kind == Event::frame && !run->scenes.empty()) {
       run->scenes.back().frameMs.push_back(cpuMs);
       run->scenes.back().wallMs.push_back(wallMs);
