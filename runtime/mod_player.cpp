@@ -149,6 +149,19 @@ void SetHeadlessMixQuality(openmpt_module *decoder) {
                                   heard ? -1 : 0);
 }
 
+// A decoder for the file's bytes. libopenmpt would otherwise play the whole
+// song through at load to list its subsongs, most of the load's time; playback
+// and positions do not depend on that list, and what asks for it (the song's
+// length) has it worked out then.
+openmpt_module *CreateDecoder(const std::vector<uint8_t> &bytes) {
+  static const openmpt_module_initial_ctl kControls[] = {{"load.skip_subsongs_init", "1"},
+                                                         {nullptr, nullptr}};
+  int error = 0;
+  return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                            nullptr, openmpt_error_func_ignore, nullptr, &error,
+                                            nullptr, kControls);
+}
+
 std::vector<uint8_t> ReadWholeFile(const char *filename) {
   std::vector<uint8_t> bytes;
   FILE *file = std::fopen(filename, "rb");
@@ -172,10 +185,7 @@ int install_mod(int voices) {
 JGMOD *load_mod(const char *filename) {
   std::vector<uint8_t> bytes = ReadWholeFile(filename);
   if (!XmFileComplete(bytes.data(), bytes.size())) return nullptr;
-  int error = 0;
-  openmpt_module *decoder = openmpt_module_create_from_memory2(
-      bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-      nullptr, &error, nullptr, nullptr);
+  openmpt_module *decoder = CreateDecoder(bytes);
   if (!decoder) return nullptr;
   // libopenmpt dithers its 16-bit output with noise seeded differently each
   // run; headless, the same inputs must give the same sound.
@@ -270,10 +280,7 @@ double ModSeconds() {
 
 double ModSecondsAt(int position) {
   if (!playing) return 0.0;
-  int error = 0;
-  openmpt_module *probe = openmpt_module_create_from_memory2(
-      playing->bytes.data(), playing->bytes.size(), openmpt_log_func_silent, nullptr,
-      openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+  openmpt_module *probe = CreateDecoder(playing->bytes);
   if (!probe) return 0.0;
   double seconds =
       position >> 8 < openmpt_module_get_num_orders(probe)
