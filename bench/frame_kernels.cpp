@@ -89,13 +89,20 @@ void TunnelBitmap(benchmark::State &state) {
   }
 }
 
-void Combine(benchmark::State &state) {
+template <void (*form)(BITMAP *, BITMAP *, BITMAP *, const ColorLookup &)>
+void CombineWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     inputs.layerA->line[0][0] = static_cast<unsigned char>(++frame);
-    CombineLayers(frame16, inputs.layerA, inputs.layerB, shadeLookup);
+    form(frame16, inputs.layerA, inputs.layerB, shadeLookup);
     Touch(frame16);
   }
+}
+void Combine(benchmark::State &state) {
+  CombineWith<CombineLayers>(state);
+}
+void CombineByPixel(benchmark::State &state) {
+  CombineWith<CombineLayersByPixel>(state);
 }
 
 void Smooth(benchmark::State &state) {
@@ -228,6 +235,7 @@ const std::vector<BenchCase> &FrameCases() {
       {"DrawTunnel wavlor2", TunnelWavlor2, CaseKind::frameKernel},
       {"DrawTunnelBitmap", TunnelBitmap, CaseKind::frameKernel},
       {"CombineLayers", Combine, CaseKind::frameKernel},
+      {"CombineLayers by pixel", CombineByPixel, CaseKind::frameUnbudgeted},
       {"ThresholdSmooth", Smooth, CaseKind::frameKernel},
       {"ThresholdContrast", Contrast, CaseKind::frameKernel},
       {"FadeBitmap", Fade, CaseKind::frameKernel},

@@ -113,7 +113,11 @@ using ColorLookup = uint16_t[65536];
 void CalcShadeLookup(ColorLookup &table, const RGB *palette);
 // Row = index into the high palette, column = index into the low one; saturated sum.
 void CalcAddLookup(ColorLookup &table, const RGB *lowPalette, const RGB *highPalette);
+// dest(x, y) = table[high(x, y) * 256 + low(x, y)] over the rectangle the three share.
 void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table);
+// Its plain form, the same pixels.
+void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
+                          const ColorLookup &table);
 // Saturating additive blit of a 16-bit 58x58 light sprite into a 16-bit 320x200 bitmap.
 void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y);
 void PutPixelAdd(BITMAP *dest, BITMAP *src, int x, int y, int r, int g, int b);

@@ -53,7 +53,8 @@ void CalcAddLookup(ColorLookup &table, const RGB *lowPalette, const RGB *highPal
   }
 }
 
-void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
+void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
+                          const ColorLookup &table) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
                   bitmap_color_depth(layerLow) == 8);
   int w = std::min({dest->w, layerHigh->w, layerLow->w});
@@ -62,6 +63,28 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
     auto *out = reinterpret_cast<uint16_t *>(dest->line[y]);
     const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
     for (int x = 0; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
+  }
+}
+
+void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
+                  bitmap_color_depth(layerLow) == 8);
+  int w = std::min({dest->w, layerHigh->w, layerLow->w});
+  int h = std::min({dest->h, layerHigh->h, layerLow->h});
+  // The indices of a block are made together, a byte interleave GCC vectorises; the lookups
+  // that follow are then bare loads and stores.
+  constexpr int kBlock = 16;
+  for (int y = h - 1; y >= 0; --y) {
+    auto *out = reinterpret_cast<uint16_t *>(dest->line[y]);
+    const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+      uint16_t index[kBlock];
+      for (int i = 0; i < kBlock; ++i) index[i] = uint16_t(high[x + i] << 8 | low[x + i]);
+#pragma GCC unroll 16
+      for (int i = 0; i < kBlock; ++i) out[x + i] = table[index[i]];
+    }
+    for (; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
   }
 }
 
