@@ -20,6 +20,8 @@ ColorLookup shadeLookup;
 COLOR_MAP lightMap;
 BumpMap smallBump;
 BumpMap largeBump;
+COLOR_MAP glowMap;
+PointCloud dotCloud;  // wavlor2's 2700 points, strewn over and just past the screen
 
 void SetWaves(DeformTable &record, int amplitude) {
   record = DeformTable{};
@@ -189,6 +191,22 @@ void DeformByPixel(benchmark::State &state) {
   DeformWith<DeformBitmapScrollByPixel>(state);
 }
 
+template <void (*form)(BITMAP *, PointCloud *, const COLOR_MAP &)>
+void GlowWith(benchmark::State &state) {
+  int frame = 0;
+  for (auto _ : state) {
+    frame8->line[0][0] = static_cast<unsigned char>(++frame);
+    form(frame8, &dotCloud, glowMap);
+    Touch(frame8);
+  }
+}
+void Glow(benchmark::State &state) {
+  GlowWith<DrawPointCloudGlow>(state);
+}
+void GlowByPixel(benchmark::State &state) {
+  GlowWith<DrawPointCloudGlowByPixel>(state);
+}
+
 void RotatedBack(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
@@ -221,6 +239,16 @@ void PrepareFrameKernels() {
 
   CalcShadeLookup(shadeLookup, inputs.palettes[0]);
   CalcMultiplyMap(&lightMap);
+  CalcAddMap(&glowMap, 4, 255);
+  InitPointCloud(&dotCloud, 2700);
+  unsigned seed = 3;
+  auto next = [&seed](int range) { return int((seed = seed * 1103515245u + 12345u) >> 8) % range; };
+  for (int i = 0; i < dotCloud.count; ++i) {
+    // One point in ten behind the viewer, where nothing is drawn.
+    dotCloud.rotated[i].z = itofix(i % 10 == 0 ? 2 : 50 + next(200));
+    dotCloud.projected[i].x = itofix(next(360) - 20);
+    dotCloud.projected[i].y = itofix(next(240) - 20);
+  }
   InitBump(&smallBump);
   CalcBump(&smallBump, inputs.height320);
   InitBump(&largeBump);
@@ -241,6 +269,8 @@ const std::vector<BenchCase> &FrameCases() {
       {"FadeBitmap", Fade, CaseKind::frameKernel},
       {"DrawPlasma", Plasma, CaseKind::frameKernel},
       {"DrawSinePlasma", SinePlasma, CaseKind::frameKernel},
+      {"DrawPointCloudGlow", Glow, CaseKind::frameKernel},
+      {"DrawPointCloudGlow by pixel", GlowByPixel, CaseKind::frameUnbudgeted},
       {"DrawBump", Bump, CaseKind::frameKernel},
       {"DrawBumpScroll", BumpScroll, CaseKind::frameKernel},
       {"DeformBitmapScroll", Deform, CaseKind::frameKernel, 0.05},
