@@ -164,13 +164,20 @@ void Bump(benchmark::State &state) {
 }
 
 // The slope window moves over the whole 640x480 relief under a light in the middle.
-void BumpScroll(benchmark::State &state) {
+template <void (*form)(BITMAP *, int, int, const BumpMap *, int, int)>
+void BumpScrollWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawBumpScroll(frame8, 160, 100, &largeBump, frame % 384, frame % 280);
+    form(frame8, 160, 100, &largeBump, frame % 384, frame % 280);
     Touch(frame8);
   }
+}
+void BumpScroll(benchmark::State &state) {
+  BumpScrollWith<DrawBumpScroll>(state);
+}
+void BumpScrollByPixel(benchmark::State &state) {
+  BumpScrollWith<DrawBumpScrollByPixel>(state);
 }
 
 // Offsets stay inside what the 704x320 bitmaps cover, displacements of 255 included.
@@ -273,6 +280,7 @@ const std::vector<BenchCase> &FrameCases() {
       {"DrawPointCloudGlow by pixel", GlowByPixel, CaseKind::frameUnbudgeted},
       {"DrawBump", Bump, CaseKind::frameKernel},
       {"DrawBumpScroll", BumpScroll, CaseKind::frameKernel},
+      {"DrawBumpScroll by pixel", BumpScrollByPixel, CaseKind::frameUnbudgeted},
       {"DeformBitmapScroll", Deform, CaseKind::frameKernel, 0.05},
       {"DeformBitmapScroll by pixel", DeformByPixel, CaseKind::frameUnbudgeted},
       {"drawRotatedBack", RotatedBack, CaseKind::frameKernel},

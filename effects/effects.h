@@ -85,6 +85,9 @@ void CalcBump(BumpMap *map, BITMAP *height);
 void DrawBump(BITMAP *dest, int lightX, int lightY, const BumpMap *map);
 void DrawBumpScroll(BITMAP *dest, int lightX, int lightY, const BumpMap *map, int slopeX,
                     int slopeY);
+// Its plain form, the same pixels; DrawBump is DrawBumpScroll with the window's own corner.
+void DrawBumpScrollByPixel(BITMAP *dest, int lightX, int lightY, const BumpMap *map, int slopeX,
+                           int slopeY);
 
 // ---- Deformation ------------------------------------------------------------------------------
 

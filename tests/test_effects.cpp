@@ -264,6 +264,59 @@ TEST_F(BumpTest, SlopesShiftWhereTheLightIsReadAndScrollWithTheirOffsets) {
   destroy_bitmap(height);
 }
 
+// The fast and plain lit windows leave the same bytes: lights clipped on each side and in the
+// corners, a clip rectangle and a sub-bitmap on the destination, windows whose width leaves a
+// part block, slopes of every byte value (so both steps wrap past 0 and 255), and a light
+// that is itself a sub-bitmap, whose rows are not packed.
+TEST_F(BumpTest, ScrollMatchesThePlainFormByteForByte) {
+  unsigned seed = 5;
+  auto noise = [&seed](int, int) { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  BITMAP *light = Filled(256, 256, noise);
+  blit(light, map.bumpTable, 0, 0, 0, 0, 256, 256);
+  map.bumpDelta = Filled(2 * 640, 480, noise);
+  BITMAP *wideLight = Filled(300, 260, noise);
+  BITMAP *unpacked = create_sub_bitmap(wideLight, 20, 3, 256, 256);
+  struct Case {
+    const char *what;
+    int lightX, lightY, slopeX, slopeY;
+    bool clipped, subBitmap, unpackedLight;
+  };
+  const Case cases[] = {
+      {"centred", 160, 100, 37, 121, false, false, false},
+      {"past the left and top", 10, -20, 0, 0, false, false, false},
+      {"past the right and bottom", 300, 190, 300, 200, false, false, false},
+      {"a sliver at the left", -125, 100, 3, 9, false, false, false},
+      {"a sliver at the right", 446, 50, 3, 9, false, false, false},
+      {"a part block", 146, 100, 21, 17, false, false, false},
+      {"into a clip rectangle", 150, 90, 5, 5, true, false, false},
+      {"into a sub-bitmap", 60, 40, 100, 50, false, true, false},
+      {"an unpacked light", 160, 100, 37, 121, false, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BumpMap used = map;
+    if (c.unpackedLight) used.bumpTable = unpacked;
+    BITMAP *whole[2], *target[2];
+    for (int i = 0; i < 2; ++i) {
+      whole[i] = Filled(320, 200, [](int x, int y) { return x ^ y; });
+      target[i] = c.subBitmap ? create_sub_bitmap(whole[i], 17, 9, 203, 141) : whole[i];
+      if (c.clipped) set_clip_rect(target[i], 31, 12, 250, 170);
+    }
+    DrawBumpScrollByPixel(target[0], c.lightX, c.lightY, &used, c.slopeX, c.slopeY);
+    DrawBumpScroll(target[1], c.lightX, c.lightY, &used, c.slopeX, c.slopeY);
+    for (int y = 0; y < 200; ++y) {
+      ASSERT_EQ(std::memcmp(whole[0]->line[y], whole[1]->line[y], 320), 0) << "row " << y;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (c.subBitmap) destroy_bitmap(target[i]);
+      destroy_bitmap(whole[i]);
+    }
+  }
+  destroy_bitmap(unpacked);
+  destroy_bitmap(wideLight);
+  destroy_bitmap(light);
+}
+
 TEST(Deform, ValuesPushTheSourceSideways) {
   BITMAP *src = Filled(600, 60, [](int u, int v) { return u + v; });
   BITMAP *deform = Filled(100, 100, [](int x, int y) { return y == 30 ? 255 : (x == 5 ? 3 : 0); });
