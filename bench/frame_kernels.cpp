@@ -1,4 +1,5 @@
 // The per-frame effects on a 320x200 frame, and the plain frame copies they are measured against.
+#include <cstdint>
 #include <cstring>
 
 #include "bench.h"
@@ -198,6 +199,27 @@ void DeformByPixel(benchmark::State &state) {
   DeformWith<DeformBitmapScrollByPixel>(state);
 }
 
+// A whole 16-bit frame added into another, row by row; branch-free, so saturation does not
+// change the time.
+template <void (*form)(uint16_t *, const uint16_t *, int)>
+void AddRowsWith(benchmark::State &state) {
+  int frame = 0;
+  for (auto _ : state) {
+    frame16Copy->line[0][0] = static_cast<unsigned char>(++frame);
+    for (int y = 0; y < 200; ++y) {
+      form(reinterpret_cast<uint16_t *>(frame16->line[y]),
+           reinterpret_cast<const uint16_t *>(frame16Copy->line[y]), 320);
+    }
+    Touch(frame16);
+  }
+}
+void AddRows(benchmark::State &state) {
+  AddRowsWith<AddRowSaturated>(state);
+}
+void AddRowsByPixel(benchmark::State &state) {
+  AddRowsWith<AddRowSaturatedByPixel>(state);
+}
+
 template <void (*form)(BITMAP *, PointCloud *, const COLOR_MAP &)>
 void GlowWith(benchmark::State &state) {
   int frame = 0;
@@ -276,6 +298,8 @@ const std::vector<BenchCase> &FrameCases() {
       {"FadeBitmap", Fade, CaseKind::frameKernel},
       {"DrawPlasma", Plasma, CaseKind::frameKernel},
       {"DrawSinePlasma", SinePlasma, CaseKind::frameKernel},
+      {"AddRowSaturated", AddRows, CaseKind::frameKernel},
+      {"AddRowSaturated by pixel", AddRowsByPixel, CaseKind::frameUnbudgeted},
       {"DrawPointCloudGlow", Glow, CaseKind::frameKernel},
       {"DrawPointCloudGlow by pixel", GlowByPixel, CaseKind::frameUnbudgeted},
       {"DrawBump", Bump, CaseKind::frameKernel},

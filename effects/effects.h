@@ -121,6 +121,10 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
 // Its plain form, the same pixels.
 void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
                           const ColorLookup &table);
+// out[j] becomes the channel-by-channel saturated sum of out[j] and in[j], 5-6-5, for j < count.
+void AddRowSaturated(uint16_t *out, const uint16_t *in, int count);
+// Its plain form, the same pixels.
+void AddRowSaturatedByPixel(uint16_t *out, const uint16_t *in, int count);
 // Saturating additive blit of a 16-bit 58x58 light sprite into a 16-bit 320x200 bitmap.
 void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y);
 void PutPixelAdd(BITMAP *dest, BITMAP *src, int x, int y, int r, int g, int b);

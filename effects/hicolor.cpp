@@ -1,6 +1,7 @@
 // Colour tables and helpers: 16-bit shade and sum tables, layer combining, additive light,
 // fading, and wavlor's colour maps.
 #include <algorithm>
+#include <cstring>
 
 #include "variant.h"
 
@@ -13,7 +14,7 @@ uint16_t Pack(int r, int g, int b) {
 }
 
 // Two 5-6-5 pixels added channel by channel, each saturated.
-uint16_t AddSaturated(int a, int b) {
+[[gnu::always_inline]] inline uint16_t AddSaturated(int a, int b) {
   int red = std::min(31, ((a >> 11) & 31) + ((b >> 11) & 31));
   int green = std::min(63, ((a >> 5) & 63) + ((b >> 5) & 63));
   int blue = std::min(31, (a & 31) + (b & 31));
@@ -88,6 +89,25 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
   }
 }
 
+void AddRowSaturatedByPixel(uint16_t *out, const uint16_t *in, int count) {
+  for (int j = 0; j < count; ++j) out[j] = AddSaturated(out[j], in[j]);
+}
+
+void AddRowSaturated(uint16_t *out, const uint16_t *in, int count) {
+  // Blocks go through local copies: with the rows possibly overlapping as far as GCC knows,
+  // only that lets it add eight pixels at once.
+  constexpr int kBlock = 8;
+  int j = 0;
+  for (; j + kBlock <= count; j += kBlock) {
+    uint16_t a[kBlock], b[kBlock];
+    std::memcpy(a, out + j, sizeof a);
+    std::memcpy(b, in + j, sizeof b);
+    for (int i = 0; i < kBlock; ++i) a[i] = AddSaturated(a[i], b[i]);
+    std::memcpy(out + j, a, sizeof a);
+  }
+  for (; j < count; ++j) out[j] = AddSaturated(out[j], in[j]);
+}
+
 void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(sprite) == 16);
   EFFECTS_REQUIRE(dest->h >= 198 && sprite->w >= kLightSize && sprite->h >= kLightSize);
@@ -106,7 +126,7 @@ void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y) {
   for (int k = 0; k < rows; ++k) {
     auto *out = reinterpret_cast<uint16_t *>(dest->line[firstRow + k]) + x;
     const auto *in = reinterpret_cast<const uint16_t *>(sprite->line[firstSpriteRow + k]);
-    for (int j = 0; j < columns; ++j) out[j] = AddSaturated(out[j], in[j]);
+    AddRowSaturated(out, in, columns);
   }
 }
 

@@ -150,6 +150,47 @@ TEST(CombineLayers, MatchesThePlainFormByteForByte) {
   }
 }
 
+// Eight at a time and one at a time give the same pixels: every pair of channel extremes (each
+// channel empty, one step in, one short of full, full) at every place within and after a block,
+// rows of every length up to five blocks, unaligned starts, and a row added to itself.
+TEST(AddRowSaturated, MatchesThePlainFormByteForByte) {
+  std::vector<uint16_t> levels;
+  for (int r : {0, 1, 16, 30, 31}) {
+    for (int g : {0, 1, 32, 62, 63}) {
+      for (int b : {0, 1, 16, 30, 31}) levels.push_back(uint16_t(r << 11 | g << 5 | b));
+    }
+  }
+  const int n = int(levels.size());
+  std::vector<uint16_t> in(n * n + 1), plain(n * n + 1), fast;
+  for (int i = 0; i < n * n; ++i) {
+    in[i] = levels[i / n];
+    plain[i] = levels[i % n];
+  }
+  fast = plain;
+  AddRowSaturatedByPixel(plain.data(), in.data(), n * n);
+  AddRowSaturated(fast.data(), in.data(), n * n);
+  EXPECT_EQ(plain, fast);
+
+  Noise noise{3};
+  std::vector<uint16_t> row(48), sprite(48);
+  for (int start : {0, 1}) {
+    for (int count = 0; count <= 40; ++count) {
+      for (int i = 0; i < 48; ++i) {
+        row[i] = uint16_t(noise());
+        sprite[i] = uint16_t(noise());
+      }
+      std::vector<uint16_t> expected = row;
+      AddRowSaturatedByPixel(expected.data() + start, sprite.data() + 1 - start, count);
+      AddRowSaturated(row.data() + start, sprite.data() + 1 - start, count);
+      ASSERT_EQ(row, expected) << "start " << start << ", count " << count;
+    }
+  }
+  std::vector<uint16_t> self = in, selfPlain = in;
+  AddRowSaturatedByPixel(selfPlain.data(), selfPlain.data(), n * n);
+  AddRowSaturated(self.data(), self.data(), n * n);
+  EXPECT_EQ(self, selfPlain);
+}
+
 class AddLightTest : public ::testing::Test {
  protected:
   void SetUp() override {
