@@ -146,13 +146,20 @@ void Plasma(benchmark::State &state) {
   }
 }
 
-void SinePlasma(benchmark::State &state) {
+template <void (*form)(BITMAP *, int, double)>
+void SinePlasmaWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawSinePlasma(frame8, frame, 1.5);
+    form(frame8, frame, 1.5);
     Touch(frame8);
   }
+}
+void SinePlasma(benchmark::State &state) {
+  SinePlasmaWith<DrawSinePlasma>(state);
+}
+void SinePlasmaByPixel(benchmark::State &state) {
+  SinePlasmaWith<DrawSinePlasmaByPixel>(state);
 }
 
 void Bump(benchmark::State &state) {
@@ -298,6 +305,7 @@ const std::vector<BenchCase> &FrameCases() {
       {"FadeBitmap", Fade, CaseKind::frameKernel},
       {"DrawPlasma", Plasma, CaseKind::frameKernel},
       {"DrawSinePlasma", SinePlasma, CaseKind::frameKernel},
+      {"DrawSinePlasma by pixel", SinePlasmaByPixel, CaseKind::frameUnbudgeted},
       {"AddRowSaturated", AddRows, CaseKind::frameKernel},
       {"AddRowSaturated by pixel", AddRowsByPixel, CaseKind::frameUnbudgeted},
       {"DrawPointCloudGlow", Glow, CaseKind::frameKernel},

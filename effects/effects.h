@@ -72,6 +72,8 @@ void ThresholdContrast(BITMAP *dest, BITMAP *src, int shift, int width, int floo
 void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode);
 // The additive plasma: pixel = column value + row value (at most 320x256).
 void DrawSinePlasma(BITMAP *dest, int t, double f);
+// Its plain form, the same pixels.
+void DrawSinePlasmaByPixel(BITMAP *dest, int t, double f);
 
 // ---- Bump mapping -------------------------------------------------------------------------
 

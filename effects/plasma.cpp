@@ -46,19 +46,51 @@ void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
   }
 }
 
-void DrawSinePlasma(BITMAP *dest, int t, double f) {
-  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+namespace {
+
+// The column and row values of the additive plasma at time t.
+struct SineWaves {
   uint8_t column[320], row[256];
+};
+
+void CalcSineWaves(SineWaves &waves, int t, double f) {
   for (int x = 0; x < 320; ++x) {
     int n = AngleOf(x * f + 3.0 * t);
-    column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
+    waves.column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
   }
   for (int y = 0; y < 256; ++y) {
     int n = AngleOf(y * f + t);
-    row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
+    waves.row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
   }
+}
+
+}  // namespace
+
+void DrawSinePlasmaByPixel(BITMAP *dest, int t, double f) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+  SineWaves waves;
+  CalcSineWaves(waves, t, f);
   for (int y = dest->h - 1; y >= 0; --y) {
     uint8_t *out = dest->line[y];
-    for (int x = 0; x < dest->w; ++x) out[x] = uint8_t(column[x] + row[y]);
+    for (int x = 0; x < dest->w; ++x) out[x] = uint8_t(waves.column[x] + waves.row[y]);
+  }
+}
+
+void DrawSinePlasma(BITMAP *dest, int t, double f) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+  SineWaves waves;
+  CalcSineWaves(waves, t, f);
+  // Whole blocks of 16 with the width and row value held in locals, so that GCC vectorises
+  // the sums; a byte store could otherwise change them as far as it knows.
+  constexpr int kBlock = 16;
+  const int w = dest->w;
+  for (int y = dest->h - 1; y >= 0; --y) {
+    uint8_t *out = dest->line[y];
+    const uint8_t level = waves.row[y];
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+      for (int i = 0; i < kBlock; ++i) out[x + i] = uint8_t(waves.column[x + i] + level);
+    }
+    for (; x < w; ++x) out[x] = uint8_t(waves.column[x] + level);
   }
 }

@@ -166,6 +166,34 @@ TEST_F(PlasmaTest, SinePlasmaIsAColumnWavePlusARowWave) {
   destroy_bitmap(tall);
 }
 
+// Block by block and pixel by pixel give the same bytes, at the object grid's times and pulses
+// and at odd ones, on the screen, the tallest picture allowed, part blocks and a sub-bitmap whose
+// parent's border stays as it was.
+TEST(SinePlasma, MatchesThePlainFormByteForByte) {
+  const struct {
+    int w, h, t;
+    double f;
+  } cases[] = {{320, 200, 0, 2.0}, {320, 200, 12345, 27.5}, {320, 256, -77, 0.3},
+               {17, 3, 5, 3.9},    {1, 1, 1, 2.1},          {100, 60, 600, 12.2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.w);
+    BITMAP *parents[2], *dests[2];
+    for (int i = 0; i < 2; ++i) {
+      parents[i] = Filled(c.w + 4, c.h + 4, [](int x, int y) { return x ^ y; });
+      dests[i] = create_sub_bitmap(parents[i], 2, 1, c.w, c.h);
+    }
+    DrawSinePlasmaByPixel(dests[0], c.t, c.f);
+    DrawSinePlasma(dests[1], c.t, c.f);
+    for (int y = 0; y < parents[0]->h; ++y) {
+      ASSERT_EQ(memcmp(parents[0]->line[y], parents[1]->line[y], parents[0]->w), 0) << "row " << y;
+    }
+    for (int i = 0; i < 2; ++i) {
+      destroy_bitmap(dests[i]);
+      destroy_bitmap(parents[i]);
+    }
+  }
+}
+
 class BumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
