@@ -102,7 +102,7 @@ void PartPanels() {
       waves = true;
       lightning = false;
     }
-    clear_bitmap(buffer);
+    // The buffer is not cleared: the combine below writes every pixel of it.
     // On the odd rows of order 23 the light rises with the row.
     int position = GetPosition();
     int level = (position >> 8 == 23 && (position & 1)) ? 2 * (position & 0xff) + 128 : 128;
