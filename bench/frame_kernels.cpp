@@ -137,13 +137,20 @@ void Fade(benchmark::State &state) {
   }
 }
 
-void Plasma(benchmark::State &state) {
+template <void (*form)(BITMAP *, BITMAP *, int, int, int)>
+void PlasmaWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawPlasma(frame8, inputs.plasmaSource, frame, 255, frame & 1);
+    form(frame8, inputs.plasmaSource, frame, 255, frame & 1);
     Touch(frame8);
   }
+}
+void Plasma(benchmark::State &state) {
+  PlasmaWith<DrawPlasma>(state);
+}
+void PlasmaByPixel(benchmark::State &state) {
+  PlasmaWith<DrawPlasmaByPixel>(state);
 }
 
 template <void (*form)(BITMAP *, int, double)>
@@ -304,6 +311,7 @@ const std::vector<BenchCase> &FrameCases() {
       {"ThresholdContrast", Contrast, CaseKind::frameKernel},
       {"FadeBitmap", Fade, CaseKind::frameKernel},
       {"DrawPlasma", Plasma, CaseKind::frameKernel},
+      {"DrawPlasma by pixel", PlasmaByPixel, CaseKind::frameUnbudgeted},
       {"DrawSinePlasma", SinePlasma, CaseKind::frameKernel},
       {"DrawSinePlasma by pixel", SinePlasmaByPixel, CaseKind::frameUnbudgeted},
       {"AddRowSaturated", AddRows, CaseKind::frameKernel},

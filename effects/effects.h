@@ -70,6 +70,8 @@ void ThresholdContrast(BITMAP *dest, BITMAP *src, int shift, int width, int floo
 // Copies a picture from a source of 450-pixel rows (at least 328 of them),
 // every column and row shifted by its own wave.
 void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode);
+// Its plain form, the same pixels.
+void DrawPlasmaByPixel(BITMAP *dest, BITMAP *src, int t, int amp, int mode);
 // The additive plasma: pixel = column value + row value (at most 320x256).
 void DrawSinePlasma(BITMAP *dest, int t, double f);
 // Its plain form, the same pixels.

@@ -21,18 +21,32 @@ uint8_t SineByte(fixed waves) {
 
 }  // namespace
 
-void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
-  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
-  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+namespace {
+
+// Each column's and each row's offset at time t, 0..128.
+struct PlasmaWaves {
   int column[320], row[200];
+};
+
+void CalcPlasmaWaves(PlasmaWaves &waves, int t, int amp) {
   for (int x = 0; x < 320; ++x) {
-    fixed waves = SinOf(t + x) + CosOf(t / 4) + SinOf(t / 2 - x) + CosOf(t / 4 + x / 3);
-    column[x] = PlasmaOffset(waves, amp);
+    fixed sum = SinOf(t + x) + CosOf(t / 4) + SinOf(t / 2 - x) + CosOf(t / 4 + x / 3);
+    waves.column[x] = PlasmaOffset(sum, amp);
   }
   for (int y = 0; y < 200; ++y) {
-    fixed waves = CosOf(t / 3) + SinOf(t / 9 + y) + SinOf(y + t) + CosOf(y / 7 + 3 * t);
-    row[y] = PlasmaOffset(waves, amp);
+    fixed sum = CosOf(t / 3) + SinOf(t / 9 + y) + SinOf(y + t) + CosOf(y / 7 + 3 * t);
+    waves.row[y] = PlasmaOffset(sum, amp);
   }
+}
+
+}  // namespace
+
+void DrawPlasmaByPixel(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+  PlasmaWaves waves;
+  CalcPlasmaWaves(waves, t, amp);
+  const int *column = waves.column, *row = waves.row;
   // Mode 0: the column waves move pixels sideways and the row waves up and
   // down; otherwise the roles are exchanged.
   for (int y = 199; y >= 0; --y) {
@@ -43,6 +57,36 @@ void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
     } else {
       for (int x = 0; x < 320; ++x) out[x] = src->line[y + column[x]][x + row[y]];
     }
+  }
+}
+
+void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+  PlasmaWaves waves;
+  CalcPlasmaWaves(waves, t, amp);
+  // The same reads as above with the arithmetic hoisted: mode 0 takes each column's source
+  // x once a frame; mode 1 keeps the 328 source rows it reads in a local array, which byte
+  // stores cannot alias as they can the bitmap's own.
+  if (mode == 0) {
+    uint16_t from[320];
+    for (int x = 0; x < 320; ++x) from[x] = uint16_t(x + waves.column[x]);
+    for (int y = 199; y >= 0; --y) {
+      uint8_t *out = dest->line[y];
+      const uint8_t *in = src->line[y + waves.row[y]];
+#pragma GCC unroll 8
+      for (int x = 0; x < 320; ++x) out[x] = in[from[x]];
+    }
+    return;
+  }
+  const uint8_t *lines[328];
+  for (int v = 0; v < 328; ++v) lines[v] = src->line[v];
+  for (int y = 199; y >= 0; --y) {
+    uint8_t *out = dest->line[y];
+    const uint8_t *const *down = lines + y;
+    const int across = waves.row[y];
+#pragma GCC unroll 8
+    for (int x = 0; x < 320; ++x) out[x] = down[waves.column[x]][x + across];
   }
 }
 

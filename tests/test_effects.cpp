@@ -143,6 +143,31 @@ TEST_F(PlasmaTest, ModesExchangeWhichWavesMoveAcrossAndDown) {
   }
 }
 
+// The fast and plain forms read the same source pixels in both modes, at the extremes of the
+// swing and the clock, from a noise source that is a sub-bitmap of a wider picture, into the
+// corner of a larger destination whose other pixels stay as they were.
+TEST_F(PlasmaTest, MatchesThePlainFormByteForByte) {
+  unsigned seed = 9;
+  auto noise = [&seed](int, int) { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  BITMAP *wide = Filled(470, 340, noise);
+  BITMAP *src = create_sub_bitmap(wide, 13, 7, 450, 330);
+  BITMAP *dests[2] = {Filled(330, 210, noise), create_bitmap_ex(8, 330, 210)};
+  for (int mode : {0, 1}) {
+    for (int t : {-5000, -1, 0, 77, 40000}) {
+      for (int amp : {0, 100, 255, 256}) {
+        blit(dests[0], dests[1], 0, 0, 0, 0, 330, 210);
+        DrawPlasmaByPixel(dests[0], src, t, amp, mode);
+        DrawPlasma(dests[1], src, t, amp, mode);
+        for (int y = 0; y < 210; ++y) {
+          ASSERT_EQ(memcmp(dests[0]->line[y], dests[1]->line[y], 330), 0)
+              << "mode " << mode << ", t " << t << ", amp " << amp << ", row " << y;
+        }
+      }
+    }
+  }
+  for (BITMAP *b : {dests[0], dests[1], src, wide}) destroy_bitmap(b);
+}
+
 TEST_F(PlasmaTest, SinePlasmaIsAColumnWavePlusARowWave) {
   BITMAP *tall = create_bitmap_ex(8, 320, 256);
   for (double f : {0.0, 0.7, 3.0}) {
