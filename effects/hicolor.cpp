@@ -72,20 +72,25 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
                   bitmap_color_depth(layerLow) == 8);
   int w = std::min({dest->w, layerHigh->w, layerLow->w});
   int h = std::min({dest->h, layerHigh->h, layerLow->h});
-  // The indices of a block are made together, a byte interleave GCC vectorises; the lookups
-  // that follow are then bare loads and stores.
-  constexpr int kBlock = 16;
+  // The indices of a stretch of row are made first, 16 at a time in a byte interleave GCC
+  // vectorises; the lookups then run as bare loads and stores.
+  constexpr int kBlock = 16, kStretch = 320;
   for (int y = h - 1; y >= 0; --y) {
     auto *out = reinterpret_cast<uint16_t *>(dest->line[y]);
     const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
-    int x = 0;
-    for (; x + kBlock <= w; x += kBlock) {
-      uint16_t index[kBlock];
-      for (int i = 0; i < kBlock; ++i) index[i] = uint16_t(high[x + i] << 8 | low[x + i]);
-#pragma GCC unroll 16
-      for (int i = 0; i < kBlock; ++i) out[x + i] = table[index[i]];
+    for (int start = 0; start < w; start += kStretch) {
+      const int count = std::min(kStretch, w - start);
+      uint16_t index[kStretch];
+      int x = 0;
+      for (; x + kBlock <= count; x += kBlock) {
+        for (int i = 0; i < kBlock; ++i) {
+          index[x + i] = uint16_t(high[start + x + i] << 8 | low[start + x + i]);
+        }
+      }
+      for (; x < count; ++x) index[x] = uint16_t(high[start + x] << 8 | low[start + x]);
+#pragma GCC unroll 8
+      for (x = 0; x < count; ++x) out[start + x] = table[index[x]];
     }
-    for (; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
   }
 }
 

@@ -103,8 +103,9 @@ bool SameBitmaps(BITMAP *a, BITMAP *b) {
 }
 
 // Block by block and pixel by pixel give the same bytes: widths below, at and between whole
-// blocks, layers of other sizes than the destination, the extreme levels, and sub-bitmaps whose
-// rows lie inside wider parents (the parents compared whole, so nothing lands outside).
+// blocks, rows longer than the stretch of indices made at once, layers of other sizes than the
+// destination, the extreme levels, and sub-bitmaps whose rows lie inside wider parents (the parents
+// compared whole, so nothing lands outside).
 TEST(CombineLayers, MatchesThePlainFormByteForByte) {
   struct Case {
     const char *what;
@@ -114,6 +115,7 @@ TEST(CombineLayers, MatchesThePlainFormByteForByte) {
   };
   const Case cases[] = {
       {"the shows' screen", 320, 200, 320, 200, 320, 200, false, -1},
+      {"rows longer than a screen's", 700, 3, 700, 3, 700, 3, false, -1},
       {"one pixel", 1, 1, 1, 1, 1, 1, false, -1},
       {"under one block", 15, 3, 15, 3, 15, 3, false, -1},
       {"one block and one pixel", 17, 2, 40, 2, 17, 9, false, -1},
