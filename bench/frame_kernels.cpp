@@ -1,4 +1,5 @@
 // The per-frame effects on a 320x200 frame, and the plain frame copies they are measured against.
+#include <cstdint>
 #include <cstring>
 
 #include "bench.h"
@@ -20,6 +21,8 @@ ColorLookup shadeLookup;
 COLOR_MAP lightMap;
 BumpMap smallBump;
 BumpMap largeBump;
+COLOR_MAP glowMap;
+PointCloud dotCloud;  // wavlor2's 2700 points, strewn over and just past the screen
 
 void SetWaves(DeformTable &record, int amplitude) {
   record = DeformTable{};
@@ -89,13 +92,20 @@ void TunnelBitmap(benchmark::State &state) {
   }
 }
 
-void Combine(benchmark::State &state) {
+template <void (*form)(BITMAP *, BITMAP *, BITMAP *, const ColorLookup &)>
+void CombineWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     inputs.layerA->line[0][0] = static_cast<unsigned char>(++frame);
-    CombineLayers(frame16, inputs.layerA, inputs.layerB, shadeLookup);
+    form(frame16, inputs.layerA, inputs.layerB, shadeLookup);
     Touch(frame16);
   }
+}
+void Combine(benchmark::State &state) {
+  CombineWith<CombineLayers>(state);
+}
+void CombineByPixel(benchmark::State &state) {
+  CombineWith<CombineLayersByPixel>(state);
 }
 
 void Smooth(benchmark::State &state) {
@@ -127,22 +137,36 @@ void Fade(benchmark::State &state) {
   }
 }
 
-void Plasma(benchmark::State &state) {
+template <void (*form)(BITMAP *, BITMAP *, int, int, int)>
+void PlasmaWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawPlasma(frame8, inputs.plasmaSource, frame, 255, frame & 1);
+    form(frame8, inputs.plasmaSource, frame, 255, frame & 1);
     Touch(frame8);
   }
 }
+void Plasma(benchmark::State &state) {
+  PlasmaWith<DrawPlasma>(state);
+}
+void PlasmaByPixel(benchmark::State &state) {
+  PlasmaWith<DrawPlasmaByPixel>(state);
+}
 
-void SinePlasma(benchmark::State &state) {
+template <void (*form)(BITMAP *, int, double)>
+void SinePlasmaWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawSinePlasma(frame8, frame, 1.5);
+    form(frame8, frame, 1.5);
     Touch(frame8);
   }
+}
+void SinePlasma(benchmark::State &state) {
+  SinePlasmaWith<DrawSinePlasma>(state);
+}
+void SinePlasmaByPixel(benchmark::State &state) {
+  SinePlasmaWith<DrawSinePlasmaByPixel>(state);
 }
 
 void Bump(benchmark::State &state) {
@@ -155,13 +179,20 @@ void Bump(benchmark::State &state) {
 }
 
 // The slope window moves over the whole 640x480 relief under a light in the middle.
-void BumpScroll(benchmark::State &state) {
+template <void (*form)(BITMAP *, int, int, const BumpMap *, int, int)>
+void BumpScrollWith(benchmark::State &state) {
   int frame = 0;
   for (auto _ : state) {
     ++frame;
-    DrawBumpScroll(frame8, 160, 100, &largeBump, frame % 384, frame % 280);
+    form(frame8, 160, 100, &largeBump, frame % 384, frame % 280);
     Touch(frame8);
   }
+}
+void BumpScroll(benchmark::State &state) {
+  BumpScrollWith<DrawBumpScroll>(state);
+}
+void BumpScrollByPixel(benchmark::State &state) {
+  BumpScrollWith<DrawBumpScrollByPixel>(state);
 }
 
 // Offsets stay inside what the 704x320 bitmaps cover, displacements of 255 included.
@@ -180,6 +211,43 @@ void Deform(benchmark::State &state) {
 }
 void DeformByPixel(benchmark::State &state) {
   DeformWith<DeformBitmapScrollByPixel>(state);
+}
+
+// A whole 16-bit frame added into another, row by row; branch-free, so saturation does not
+// change the time.
+template <void (*form)(uint16_t *, const uint16_t *, int)>
+void AddRowsWith(benchmark::State &state) {
+  int frame = 0;
+  for (auto _ : state) {
+    frame16Copy->line[0][0] = static_cast<unsigned char>(++frame);
+    for (int y = 0; y < 200; ++y) {
+      form(reinterpret_cast<uint16_t *>(frame16->line[y]),
+           reinterpret_cast<const uint16_t *>(frame16Copy->line[y]), 320);
+    }
+    Touch(frame16);
+  }
+}
+void AddRows(benchmark::State &state) {
+  AddRowsWith<AddRowSaturated>(state);
+}
+void AddRowsByPixel(benchmark::State &state) {
+  AddRowsWith<AddRowSaturatedByPixel>(state);
+}
+
+template <void (*form)(BITMAP *, PointCloud *, const COLOR_MAP &)>
+void GlowWith(benchmark::State &state) {
+  int frame = 0;
+  for (auto _ : state) {
+    frame8->line[0][0] = static_cast<unsigned char>(++frame);
+    form(frame8, &dotCloud, glowMap);
+    Touch(frame8);
+  }
+}
+void Glow(benchmark::State &state) {
+  GlowWith<DrawPointCloudGlow>(state);
+}
+void GlowByPixel(benchmark::State &state) {
+  GlowWith<DrawPointCloudGlowByPixel>(state);
 }
 
 void RotatedBack(benchmark::State &state) {
@@ -214,6 +282,16 @@ void PrepareFrameKernels() {
 
   CalcShadeLookup(shadeLookup, inputs.palettes[0]);
   CalcMultiplyMap(&lightMap);
+  CalcAddMap(&glowMap, 4, 255);
+  InitPointCloud(&dotCloud, 2700);
+  unsigned seed = 3;
+  auto next = [&seed](int range) { return int((seed = seed * 1103515245u + 12345u) >> 8) % range; };
+  for (int i = 0; i < dotCloud.count; ++i) {
+    // One point in ten behind the viewer, where nothing is drawn.
+    dotCloud.rotated[i].z = itofix(i % 10 == 0 ? 2 : 50 + next(200));
+    dotCloud.projected[i].x = itofix(next(360) - 20);
+    dotCloud.projected[i].y = itofix(next(240) - 20);
+  }
   InitBump(&smallBump);
   CalcBump(&smallBump, inputs.height320);
   InitBump(&largeBump);
@@ -228,13 +306,21 @@ const std::vector<BenchCase> &FrameCases() {
       {"DrawTunnel wavlor2", TunnelWavlor2, CaseKind::frameKernel},
       {"DrawTunnelBitmap", TunnelBitmap, CaseKind::frameKernel},
       {"CombineLayers", Combine, CaseKind::frameKernel},
+      {"CombineLayers by pixel", CombineByPixel, CaseKind::frameUnbudgeted},
       {"ThresholdSmooth", Smooth, CaseKind::frameKernel},
       {"ThresholdContrast", Contrast, CaseKind::frameKernel},
       {"FadeBitmap", Fade, CaseKind::frameKernel},
       {"DrawPlasma", Plasma, CaseKind::frameKernel},
+      {"DrawPlasma by pixel", PlasmaByPixel, CaseKind::frameUnbudgeted},
       {"DrawSinePlasma", SinePlasma, CaseKind::frameKernel},
+      {"DrawSinePlasma by pixel", SinePlasmaByPixel, CaseKind::frameUnbudgeted},
+      {"AddRowSaturated", AddRows, CaseKind::frameKernel},
+      {"AddRowSaturated by pixel", AddRowsByPixel, CaseKind::frameUnbudgeted},
+      {"DrawPointCloudGlow", Glow, CaseKind::frameKernel},
+      {"DrawPointCloudGlow by pixel", GlowByPixel, CaseKind::frameUnbudgeted},
       {"DrawBump", Bump, CaseKind::frameKernel},
       {"DrawBumpScroll", BumpScroll, CaseKind::frameKernel},
+      {"DrawBumpScroll by pixel", BumpScrollByPixel, CaseKind::frameUnbudgeted},
       {"DeformBitmapScroll", Deform, CaseKind::frameKernel, 0.05},
       {"DeformBitmapScroll by pixel", DeformByPixel, CaseKind::frameUnbudgeted},
       {"drawRotatedBack", RotatedBack, CaseKind::frameKernel},

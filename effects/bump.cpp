@@ -1,5 +1,8 @@
 // Bump mapping: the light spot, the slopes of a height picture, and the lit window.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "variant.h"
 
@@ -34,7 +37,8 @@ bool ClipWindow(BITMAP *dest, int lightX, int lightY, LitWindow *window) {
 // Lights the window; the slope pair of screen pixel (xs + j, ys + k) comes
 // from picture pixel (slopeX + j, slopeY + k). The window's top row and its
 // last column are left as they are.
-void LightWindow(BITMAP *dest, const LitWindow &w, const BumpMap *map, int slopeX, int slopeY) {
+void LightWindowByPixel(BITMAP *dest, const LitWindow &w, const BumpMap *map, int slopeX,
+                        int slopeY) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && map->bumpTable && map->bumpDelta);
   BITMAP *light = map->bumpTable;
   for (int k = w.rows - 1; k >= 1; --k) {
@@ -46,6 +50,58 @@ void LightWindow(BITMAP *dest, const LitWindow &w, const BumpMap *map, int slope
     for (int j = 0; j <= w.cols - 2; ++j) {
       int u = (u0 + j + slopes[2 * j]) & 255, v = (v0 + slopes[2 * j + 1]) & 255;
       out[j] = light->line[v][u];
+    }
+  }
+}
+
+// Whether the light's 256 rows follow each other 256 bytes apart, as create_bitmap lays them out,
+// so that texel (u, v) sits at v * 256 + u from the first.
+bool IsPackedLight(BITMAP *light) {
+  if (light->w != 256 || light->h < 256) return false;
+  for (int v = 1; v < 256; ++v) {
+    if (light->line[v] != light->line[0] + 256 * v) return false;
+  }
+  return true;
+}
+
+static_assert(std::endian::native == std::endian::little, "slope pairs are read as words");
+
+// Adds two byte pairs, each byte wrapping on its own as the light's u and v do.
+uint16_t AddBytePairs(uint16_t a, uint16_t b) {
+  return uint16_t(((a & 0x7f7f) + (b & 0x7f7f)) ^ ((a ^ b) & 0x8080));
+}
+
+// The same pixels. A slope pair (u step, v step) added byte by byte to the pair (u, v) is the
+// light's texel offset v * 256 + u at once; a block of them is made together, in a loop GCC
+// vectorises, before the lookups.
+void LightWindow(BITMAP *dest, const LitWindow &w, const BumpMap *map, int slopeX, int slopeY) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && map->bumpTable && map->bumpDelta);
+  if (!IsPackedLight(map->bumpTable)) {
+    LightWindowByPixel(dest, w, map, slopeX, slopeY);
+    return;
+  }
+  const uint8_t *light = map->bumpTable->line[0];
+  constexpr int kBlock = 16;
+  for (int k = w.rows - 1; k >= 1; --k) {
+    int y = w.ys + k;
+    uint8_t *out = dest->line[y] + w.xs;
+    const uint8_t *slopes = map->bumpDelta->line[slopeY + k] + 2 * slopeX;
+    int u0 = w.xs - w.x0, v0 = y - w.y0;
+    int count = w.cols - 1, j = 0;
+    for (; j + kBlock <= count; j += kBlock) {
+      uint16_t offset[kBlock];
+      for (int i = 0; i < kBlock; ++i) {
+        uint16_t step;  // u step in the low byte, v step in the high one
+        std::memcpy(&step, slopes + 2 * (j + i), 2);
+        auto at = uint16_t(((u0 + j + i) & 255) | (v0 & 255) << 8);
+        offset[i] = AddBytePairs(step, at);
+      }
+#pragma GCC unroll 16
+      for (int i = 0; i < kBlock; ++i) out[j + i] = light[offset[i]];
+    }
+    for (; j < count; ++j) {
+      auto step = uint16_t(slopes[2 * j] | slopes[2 * j + 1] << 8);
+      out[j] = light[AddBytePairs(step, uint16_t(((u0 + j) & 255) | (v0 & 255) << 8))];
     }
   }
 }
@@ -91,4 +147,11 @@ void DrawBumpScroll(BITMAP *dest, int lightX, int lightY, const BumpMap *map, in
   LitWindow window;
   if (!ClipWindow(dest, lightX, lightY, &window)) return;
   LightWindow(dest, window, map, slopeX, slopeY);
+}
+
+void DrawBumpScrollByPixel(BITMAP *dest, int lightX, int lightY, const BumpMap *map, int slopeX,
+                           int slopeY) {
+  LitWindow window;
+  if (!ClipWindow(dest, lightX, lightY, &window)) return;
+  LightWindowByPixel(dest, window, map, slopeX, slopeY);
 }

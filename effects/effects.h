@@ -70,8 +70,12 @@ void ThresholdContrast(BITMAP *dest, BITMAP *src, int shift, int width, int floo
 // Copies a picture from a source of 450-pixel rows (at least 328 of them),
 // every column and row shifted by its own wave.
 void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode);
+// Its plain form, the same pixels.
+void DrawPlasmaByPixel(BITMAP *dest, BITMAP *src, int t, int amp, int mode);
 // The additive plasma: pixel = column value + row value (at most 320x256).
 void DrawSinePlasma(BITMAP *dest, int t, double f);
+// Its plain form, the same pixels.
+void DrawSinePlasmaByPixel(BITMAP *dest, int t, double f);
 
 // ---- Bump mapping -------------------------------------------------------------------------
 
@@ -85,6 +89,9 @@ void CalcBump(BumpMap *map, BITMAP *height);
 void DrawBump(BITMAP *dest, int lightX, int lightY, const BumpMap *map);
 void DrawBumpScroll(BITMAP *dest, int lightX, int lightY, const BumpMap *map, int slopeX,
                     int slopeY);
+// Its plain form, the same pixels; DrawBump is DrawBumpScroll with the window's own corner.
+void DrawBumpScrollByPixel(BITMAP *dest, int lightX, int lightY, const BumpMap *map, int slopeX,
+                           int slopeY);
 
 // ---- Deformation ------------------------------------------------------------------------------
 
@@ -113,7 +120,15 @@ using ColorLookup = uint16_t[65536];
 void CalcShadeLookup(ColorLookup &table, const RGB *palette);
 // Row = index into the high palette, column = index into the low one; saturated sum.
 void CalcAddLookup(ColorLookup &table, const RGB *lowPalette, const RGB *highPalette);
+// dest(x, y) = table[high(x, y) * 256 + low(x, y)] over the rectangle the three share.
 void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table);
+// Its plain form, the same pixels.
+void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
+                          const ColorLookup &table);
+// out[j] becomes the channel-by-channel saturated sum of out[j] and in[j], 5-6-5, for j < count.
+void AddRowSaturated(uint16_t *out, const uint16_t *in, int count);
+// Its plain form, the same pixels.
+void AddRowSaturatedByPixel(uint16_t *out, const uint16_t *in, int count);
 // Saturating additive blit of a 16-bit 58x58 light sprite into a 16-bit 320x200 bitmap.
 void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y);
 void PutPixelAdd(BITMAP *dest, BITMAP *src, int x, int y, int r, int g, int b);

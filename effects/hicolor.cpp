@@ -1,6 +1,7 @@
 // Colour tables and helpers: 16-bit shade and sum tables, layer combining, additive light,
 // fading, and wavlor's colour maps.
 #include <algorithm>
+#include <cstring>
 
 #include "variant.h"
 
@@ -13,7 +14,7 @@ uint16_t Pack(int r, int g, int b) {
 }
 
 // Two 5-6-5 pixels added channel by channel, each saturated.
-uint16_t AddSaturated(int a, int b) {
+[[gnu::always_inline]] inline uint16_t AddSaturated(int a, int b) {
   int red = std::min(31, ((a >> 11) & 31) + ((b >> 11) & 31));
   int green = std::min(63, ((a >> 5) & 63) + ((b >> 5) & 63));
   int blue = std::min(31, (a & 31) + (b & 31));
@@ -53,7 +54,8 @@ void CalcAddLookup(ColorLookup &table, const RGB *lowPalette, const RGB *highPal
   }
 }
 
-void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
+void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
+                          const ColorLookup &table) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
                   bitmap_color_depth(layerLow) == 8);
   int w = std::min({dest->w, layerHigh->w, layerLow->w});
@@ -63,6 +65,52 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
     const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
     for (int x = 0; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
   }
+}
+
+void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
+                  bitmap_color_depth(layerLow) == 8);
+  int w = std::min({dest->w, layerHigh->w, layerLow->w});
+  int h = std::min({dest->h, layerHigh->h, layerLow->h});
+  // The indices of a stretch of row are made first, 16 at a time in a byte interleave GCC
+  // vectorises; the lookups then run as bare loads and stores.
+  constexpr int kBlock = 16, kStretch = 320;
+  for (int y = h - 1; y >= 0; --y) {
+    auto *out = reinterpret_cast<uint16_t *>(dest->line[y]);
+    const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
+    for (int start = 0; start < w; start += kStretch) {
+      const int count = std::min(kStretch, w - start);
+      uint16_t index[kStretch];
+      int x = 0;
+      for (; x + kBlock <= count; x += kBlock) {
+        for (int i = 0; i < kBlock; ++i) {
+          index[x + i] = uint16_t(high[start + x + i] << 8 | low[start + x + i]);
+        }
+      }
+      for (; x < count; ++x) index[x] = uint16_t(high[start + x] << 8 | low[start + x]);
+#pragma GCC unroll 8
+      for (x = 0; x < count; ++x) out[start + x] = table[index[x]];
+    }
+  }
+}
+
+void AddRowSaturatedByPixel(uint16_t *out, const uint16_t *in, int count) {
+  for (int j = 0; j < count; ++j) out[j] = AddSaturated(out[j], in[j]);
+}
+
+void AddRowSaturated(uint16_t *out, const uint16_t *in, int count) {
+  // Blocks go through local copies: with the rows possibly overlapping as far as GCC knows,
+  // only that lets it add eight pixels at once.
+  constexpr int kBlock = 8;
+  int j = 0;
+  for (; j + kBlock <= count; j += kBlock) {
+    uint16_t a[kBlock], b[kBlock];
+    std::memcpy(a, out + j, sizeof a);
+    std::memcpy(b, in + j, sizeof b);
+    for (int i = 0; i < kBlock; ++i) a[i] = AddSaturated(a[i], b[i]);
+    std::memcpy(out + j, a, sizeof a);
+  }
+  for (; j < count; ++j) out[j] = AddSaturated(out[j], in[j]);
 }
 
 void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y) {
@@ -83,7 +131,7 @@ void AddLight(BITMAP *dest, BITMAP *sprite, int x, int y) {
   for (int k = 0; k < rows; ++k) {
     auto *out = reinterpret_cast<uint16_t *>(dest->line[firstRow + k]) + x;
     const auto *in = reinterpret_cast<const uint16_t *>(sprite->line[firstSpriteRow + k]);
-    for (int j = 0; j < columns; ++j) out[j] = AddSaturated(out[j], in[j]);
+    AddRowSaturated(out, in, columns);
   }
 }
 

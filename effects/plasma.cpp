@@ -21,18 +21,32 @@ uint8_t SineByte(fixed waves) {
 
 }  // namespace
 
-void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
-  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
-  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+namespace {
+
+// Each column's and each row's offset at time t, 0..128.
+struct PlasmaWaves {
   int column[320], row[200];
+};
+
+void CalcPlasmaWaves(PlasmaWaves &waves, int t, int amp) {
   for (int x = 0; x < 320; ++x) {
-    fixed waves = SinOf(t + x) + CosOf(t / 4) + SinOf(t / 2 - x) + CosOf(t / 4 + x / 3);
-    column[x] = PlasmaOffset(waves, amp);
+    fixed sum = SinOf(t + x) + CosOf(t / 4) + SinOf(t / 2 - x) + CosOf(t / 4 + x / 3);
+    waves.column[x] = PlasmaOffset(sum, amp);
   }
   for (int y = 0; y < 200; ++y) {
-    fixed waves = CosOf(t / 3) + SinOf(t / 9 + y) + SinOf(y + t) + CosOf(y / 7 + 3 * t);
-    row[y] = PlasmaOffset(waves, amp);
+    fixed sum = CosOf(t / 3) + SinOf(t / 9 + y) + SinOf(y + t) + CosOf(y / 7 + 3 * t);
+    waves.row[y] = PlasmaOffset(sum, amp);
   }
+}
+
+}  // namespace
+
+void DrawPlasmaByPixel(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+  PlasmaWaves waves;
+  CalcPlasmaWaves(waves, t, amp);
+  const int *column = waves.column, *row = waves.row;
   // Mode 0: the column waves move pixels sideways and the row waves up and
   // down; otherwise the roles are exchanged.
   for (int y = 199; y >= 0; --y) {
@@ -46,19 +60,81 @@ void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
   }
 }
 
-void DrawSinePlasma(BITMAP *dest, int t, double f) {
-  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w >= 320 && dest->h >= 200);
+  EFFECTS_REQUIRE(bitmap_color_depth(src) == 8 && src->w >= 448 && src->h >= 328);
+  PlasmaWaves waves;
+  CalcPlasmaWaves(waves, t, amp);
+  // The same reads as above with the arithmetic hoisted: mode 0 takes each column's source
+  // x once a frame; mode 1 keeps the 328 source rows it reads in a local array, which byte
+  // stores cannot alias as they can the bitmap's own.
+  if (mode == 0) {
+    uint16_t from[320];
+    for (int x = 0; x < 320; ++x) from[x] = uint16_t(x + waves.column[x]);
+    for (int y = 199; y >= 0; --y) {
+      uint8_t *out = dest->line[y];
+      const uint8_t *in = src->line[y + waves.row[y]];
+#pragma GCC unroll 8
+      for (int x = 0; x < 320; ++x) out[x] = in[from[x]];
+    }
+    return;
+  }
+  const uint8_t *lines[328];
+  for (int v = 0; v < 328; ++v) lines[v] = src->line[v];
+  for (int y = 199; y >= 0; --y) {
+    uint8_t *out = dest->line[y];
+    const uint8_t *const *down = lines + y;
+    const int across = waves.row[y];
+#pragma GCC unroll 8
+    for (int x = 0; x < 320; ++x) out[x] = down[waves.column[x]][x + across];
+  }
+}
+
+namespace {
+
+// The column and row values of the additive plasma at time t.
+struct SineWaves {
   uint8_t column[320], row[256];
+};
+
+void CalcSineWaves(SineWaves &waves, int t, double f) {
   for (int x = 0; x < 320; ++x) {
     int n = AngleOf(x * f + 3.0 * t);
-    column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
+    waves.column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
   }
   for (int y = 0; y < 256; ++y) {
     int n = AngleOf(y * f + t);
-    row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
+    waves.row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
   }
+}
+
+}  // namespace
+
+void DrawSinePlasmaByPixel(BITMAP *dest, int t, double f) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+  SineWaves waves;
+  CalcSineWaves(waves, t, f);
   for (int y = dest->h - 1; y >= 0; --y) {
     uint8_t *out = dest->line[y];
-    for (int x = 0; x < dest->w; ++x) out[x] = uint8_t(column[x] + row[y]);
+    for (int x = 0; x < dest->w; ++x) out[x] = uint8_t(waves.column[x] + waves.row[y]);
+  }
+}
+
+void DrawSinePlasma(BITMAP *dest, int t, double f) {
+  EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
+  SineWaves waves;
+  CalcSineWaves(waves, t, f);
+  // Whole blocks of 16 with the width and row value held in locals, so that GCC vectorises
+  // the sums; a byte store could otherwise change them as far as it knows.
+  constexpr int kBlock = 16;
+  const int w = dest->w;
+  for (int y = dest->h - 1; y >= 0; --y) {
+    uint8_t *out = dest->line[y];
+    const uint8_t level = waves.row[y];
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+      for (int i = 0; i < kBlock; ++i) out[x + i] = uint8_t(waves.column[x + i] + level);
+    }
+    for (; x < w; ++x) out[x] = uint8_t(waves.column[x] + level);
   }
 }

@@ -143,6 +143,31 @@ TEST_F(PlasmaTest, ModesExchangeWhichWavesMoveAcrossAndDown) {
   }
 }
 
+// The fast and plain forms read the same source pixels in both modes, at the extremes of the
+// swing and the clock, from a noise source that is a sub-bitmap of a wider picture, into the
+// corner of a larger destination whose other pixels stay as they were.
+TEST_F(PlasmaTest, MatchesThePlainFormByteForByte) {
+  unsigned seed = 9;
+  auto noise = [&seed](int, int) { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  BITMAP *wide = Filled(470, 340, noise);
+  BITMAP *src = create_sub_bitmap(wide, 13, 7, 450, 330);
+  BITMAP *dests[2] = {Filled(330, 210, noise), create_bitmap_ex(8, 330, 210)};
+  for (int mode : {0, 1}) {
+    for (int t : {-5000, -1, 0, 77, 40000}) {
+      for (int amp : {0, 100, 255, 256}) {
+        blit(dests[0], dests[1], 0, 0, 0, 0, 330, 210);
+        DrawPlasmaByPixel(dests[0], src, t, amp, mode);
+        DrawPlasma(dests[1], src, t, amp, mode);
+        for (int y = 0; y < 210; ++y) {
+          ASSERT_EQ(memcmp(dests[0]->line[y], dests[1]->line[y], 330), 0)
+              << "mode " << mode << ", t " << t << ", amp " << amp << ", row " << y;
+        }
+      }
+    }
+  }
+  for (BITMAP *b : {dests[0], dests[1], src, wide}) destroy_bitmap(b);
+}
+
 TEST_F(PlasmaTest, SinePlasmaIsAColumnWavePlusARowWave) {
   BITMAP *tall = create_bitmap_ex(8, 320, 256);
   for (double f : {0.0, 0.7, 3.0}) {
@@ -164,6 +189,34 @@ TEST_F(PlasmaTest, SinePlasmaIsAColumnWavePlusARowWave) {
   int column0 = (fixtoi(waves * 16) + 63) & 255;
   EXPECT_EQ(uint8_t(dest->line[10][5] - dest->line[10][0]), uint8_t(column5 - column0));
   destroy_bitmap(tall);
+}
+
+// Block by block and pixel by pixel give the same bytes, at the object grid's times and pulses
+// and at odd ones, on the screen, the tallest picture allowed, part blocks and a sub-bitmap whose
+// parent's border stays as it was.
+TEST(SinePlasma, MatchesThePlainFormByteForByte) {
+  const struct {
+    int w, h, t;
+    double f;
+  } cases[] = {{320, 200, 0, 2.0}, {320, 200, 12345, 27.5}, {320, 256, -77, 0.3},
+               {17, 3, 5, 3.9},    {1, 1, 1, 2.1},          {100, 60, 600, 12.2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.w);
+    BITMAP *parents[2], *dests[2];
+    for (int i = 0; i < 2; ++i) {
+      parents[i] = Filled(c.w + 4, c.h + 4, [](int x, int y) { return x ^ y; });
+      dests[i] = create_sub_bitmap(parents[i], 2, 1, c.w, c.h);
+    }
+    DrawSinePlasmaByPixel(dests[0], c.t, c.f);
+    DrawSinePlasma(dests[1], c.t, c.f);
+    for (int y = 0; y < parents[0]->h; ++y) {
+      ASSERT_EQ(memcmp(parents[0]->line[y], parents[1]->line[y], parents[0]->w), 0) << "row " << y;
+    }
+    for (int i = 0; i < 2; ++i) {
+      destroy_bitmap(dests[i]);
+      destroy_bitmap(parents[i]);
+    }
+  }
 }
 
 class BumpTest : public ::testing::Test {
@@ -262,6 +315,59 @@ TEST_F(BumpTest, SlopesShiftWhereTheLightIsReadAndScrollWithTheirOffsets) {
   EXPECT_EQ(dest->line[10][10], 10 - 7);
   EXPECT_EQ(dest->line[60][50], 50);
   destroy_bitmap(height);
+}
+
+// The fast and plain lit windows leave the same bytes: lights clipped on each side and in the
+// corners, a clip rectangle and a sub-bitmap on the destination, windows whose width leaves a
+// part block, slopes of every byte value (so both steps wrap past 0 and 255), and a light
+// that is itself a sub-bitmap, whose rows are not packed.
+TEST_F(BumpTest, ScrollMatchesThePlainFormByteForByte) {
+  unsigned seed = 5;
+  auto noise = [&seed](int, int) { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  BITMAP *light = Filled(256, 256, noise);
+  blit(light, map.bumpTable, 0, 0, 0, 0, 256, 256);
+  map.bumpDelta = Filled(2 * 640, 480, noise);
+  BITMAP *wideLight = Filled(300, 260, noise);
+  BITMAP *unpacked = create_sub_bitmap(wideLight, 20, 3, 256, 256);
+  struct Case {
+    const char *what;
+    int lightX, lightY, slopeX, slopeY;
+    bool clipped, subBitmap, unpackedLight;
+  };
+  const Case cases[] = {
+      {"centred", 160, 100, 37, 121, false, false, false},
+      {"past the left and top", 10, -20, 0, 0, false, false, false},
+      {"past the right and bottom", 300, 190, 300, 200, false, false, false},
+      {"a sliver at the left", -125, 100, 3, 9, false, false, false},
+      {"a sliver at the right", 446, 50, 3, 9, false, false, false},
+      {"a part block", 146, 100, 21, 17, false, false, false},
+      {"into a clip rectangle", 150, 90, 5, 5, true, false, false},
+      {"into a sub-bitmap", 60, 40, 100, 50, false, true, false},
+      {"an unpacked light", 160, 100, 37, 121, false, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    BumpMap used = map;
+    if (c.unpackedLight) used.bumpTable = unpacked;
+    BITMAP *whole[2], *target[2];
+    for (int i = 0; i < 2; ++i) {
+      whole[i] = Filled(320, 200, [](int x, int y) { return x ^ y; });
+      target[i] = c.subBitmap ? create_sub_bitmap(whole[i], 17, 9, 203, 141) : whole[i];
+      if (c.clipped) set_clip_rect(target[i], 31, 12, 250, 170);
+    }
+    DrawBumpScrollByPixel(target[0], c.lightX, c.lightY, &used, c.slopeX, c.slopeY);
+    DrawBumpScroll(target[1], c.lightX, c.lightY, &used, c.slopeX, c.slopeY);
+    for (int y = 0; y < 200; ++y) {
+      ASSERT_EQ(std::memcmp(whole[0]->line[y], whole[1]->line[y], 320), 0) << "row " << y;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (c.subBitmap) destroy_bitmap(target[i]);
+      destroy_bitmap(whole[i]);
+    }
+  }
+  destroy_bitmap(unpacked);
+  destroy_bitmap(wideLight);
+  destroy_bitmap(light);
 }
 
 TEST(Deform, ValuesPushTheSourceSideways) {

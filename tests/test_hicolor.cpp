@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "effects.h"
 
@@ -73,6 +75,122 @@ TEST(CombineLayers, LooksUpHighTimes256PlusLowInTheCommonRectangle) {
   destroy_bitmap(dest);
   destroy_bitmap(high);
   destroy_bitmap(low);
+}
+
+// Bytes from a fixed-seed generator, so every index and table entry differs from its neighbours.
+struct Noise {
+  unsigned seed;
+  int operator()() { return int((seed = seed * 1103515245u + 12345u) >> 16); }
+};
+
+BITMAP *NoiseBitmap(int depth, int w, int h, Noise &noise) {
+  BITMAP *bitmap = create_bitmap_ex(depth, w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) putpixel(bitmap, x, y, noise() & (depth == 8 ? 0xff : 0xffff));
+  }
+  return bitmap;
+}
+
+bool SameBitmaps(BITMAP *a, BITMAP *b) {
+  int rowBytes = a->w * ((bitmap_color_depth(a) + 7) / 8);
+  for (int y = 0; y < a->h; ++y) {
+    if (std::memcmp(a->line[y], b->line[y], rowBytes) != 0) {
+      ADD_FAILURE() << "row " << y;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Block by block and pixel by pixel give the same bytes: widths below, at and between whole
+// blocks, rows longer than the stretch of indices made at once, layers of other sizes than the
+// destination, the extreme levels, and sub-bitmaps whose rows lie inside wider parents (the parents
+// compared whole, so nothing lands outside).
+TEST(CombineLayers, MatchesThePlainFormByteForByte) {
+  struct Case {
+    const char *what;
+    int w, h, highW, highH, lowW, lowH;
+    bool subBitmaps;
+    int fill;  // -1 noise, else the value of every layer pixel
+  };
+  const Case cases[] = {
+      {"the shows' screen", 320, 200, 320, 200, 320, 200, false, -1},
+      {"rows longer than a screen's", 700, 3, 700, 3, 700, 3, false, -1},
+      {"one pixel", 1, 1, 1, 1, 1, 1, false, -1},
+      {"under one block", 15, 3, 15, 3, 15, 3, false, -1},
+      {"one block and one pixel", 17, 2, 40, 2, 17, 9, false, -1},
+      {"narrowest layer decides", 100, 80, 60, 90, 120, 50, false, -1},
+      {"sub-bitmaps", 77, 21, 77, 21, 77, 21, true, -1},
+      {"level 255 over colour 255", 48, 4, 48, 4, 48, 4, false, 255},
+      {"level 0 over colour 0", 48, 4, 48, 4, 48, 4, false, 0},
+  };
+  Noise noise{7};
+  auto lookup = std::make_unique<Lookup>();
+  for (uint16_t &entry : lookup->table) entry = uint16_t(noise());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BITMAP *> made;
+    auto within = [&](BITMAP *parent, int w, int h) {
+      made.push_back(parent);
+      if (c.subBitmaps) made.push_back(create_sub_bitmap(parent, 7, 3, w, h));
+      return made.back();
+    };
+    int margin = c.subBitmaps ? 12 : 0;
+    auto layer = [&](int w, int h) {
+      BITMAP *parent = NoiseBitmap(8, w + margin, h + margin, noise);
+      if (c.fill >= 0) clear_to_color(parent, c.fill);
+      return within(parent, w, h);
+    };
+    BITMAP *high = layer(c.highW, c.highH), *low = layer(c.lowW, c.lowH);
+    BITMAP *parents[2] = {NoiseBitmap(16, c.w + margin, c.h + margin, noise), nullptr};
+    parents[1] = create_bitmap_ex(16, parents[0]->w, parents[0]->h);
+    blit(parents[0], parents[1], 0, 0, 0, 0, parents[0]->w, parents[0]->h);
+    CombineLayersByPixel(within(parents[0], c.w, c.h), high, low, lookup->table);
+    CombineLayers(within(parents[1], c.w, c.h), high, low, lookup->table);
+    EXPECT_TRUE(SameBitmaps(parents[0], parents[1]));
+    for (auto b = made.rbegin(); b != made.rend(); ++b) destroy_bitmap(*b);
+  }
+}
+
+// Eight at a time and one at a time give the same pixels: every pair of channel extremes (each
+// channel empty, one step in, one short of full, full) at every place within and after a block,
+// rows of every length up to five blocks, unaligned starts, and a row added to itself.
+TEST(AddRowSaturated, MatchesThePlainFormByteForByte) {
+  std::vector<uint16_t> levels;
+  for (int r : {0, 1, 16, 30, 31}) {
+    for (int g : {0, 1, 32, 62, 63}) {
+      for (int b : {0, 1, 16, 30, 31}) levels.push_back(uint16_t(r << 11 | g << 5 | b));
+    }
+  }
+  const int n = int(levels.size());
+  std::vector<uint16_t> in(n * n + 1), plain(n * n + 1), fast;
+  for (int i = 0; i < n * n; ++i) {
+    in[i] = levels[i / n];
+    plain[i] = levels[i % n];
+  }
+  fast = plain;
+  AddRowSaturatedByPixel(plain.data(), in.data(), n * n);
+  AddRowSaturated(fast.data(), in.data(), n * n);
+  EXPECT_EQ(plain, fast);
+
+  Noise noise{3};
+  std::vector<uint16_t> row(48), sprite(48);
+  for (int start : {0, 1}) {
+    for (int count = 0; count <= 40; ++count) {
+      for (int i = 0; i < 48; ++i) {
+        row[i] = uint16_t(noise());
+        sprite[i] = uint16_t(noise());
+      }
+      std::vector<uint16_t> expected = row;
+      AddRowSaturatedByPixel(expected.data() + start, sprite.data() + 1 - start, count);
+      AddRowSaturated(row.data() + start, sprite.data() + 1 - start, count);
+      ASSERT_EQ(row, expected) << "start " << start << ", count " << count;
+    }
+  }
+  std::vector<uint16_t> self = in, selfPlain = in;
+  AddRowSaturatedByPixel(selfPlain.data(), selfPlain.data(), n * n);
+  AddRowSaturated(self.data(), self.data(), n * n);
+  EXPECT_EQ(self, selfPlain);
 }
 
 class AddLightTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -135,6 +136,32 @@ TEST_F(SecondHalfScenes, DotTrailsLoseASixthEachFrameButNeverSinkBelow64) {
       }
     }
     EXPECT_GE(fadedPasses, 6) << c.flash;
+  }
+}
+
+// Sixteen at a time by arithmetic and one at a time through the table give the same bytes: every
+// level, in rows of whole and part blocks, in a sub-bitmap whose parent's border stays as it was.
+TEST(DotTrails, FadeMatchesThePlainFormByteForByte) {
+  for (int width : {1, 15, 16, 17, 320}) {
+    SCOPED_TRACE(width);
+    BITMAP *parents[2], *layers[2];
+    for (int i = 0; i < 2; ++i) {
+      parents[i] = create_bitmap_ex(8, width + 6, 256 + 4);
+      for (int y = 0; y < parents[i]->h; ++y) {
+        for (int x = 0; x < parents[i]->w; ++x) parents[i]->line[y][x] = uint8_t(x * 7 + y);
+      }
+      layers[i] = create_sub_bitmap(parents[i], 3, 2, width, 256);
+    }
+    FadeTrailsByPixel(layers[0]);
+    FadeTrails(layers[1]);
+    for (int y = 0; y < parents[0]->h; ++y) {
+      ASSERT_EQ(std::memcmp(parents[0]->line[y], parents[1]->line[y], parents[0]->w), 0)
+          << "row " << y;
+    }
+    for (int i = 0; i < 2; ++i) {
+      destroy_bitmap(layers[i]);
+      destroy_bitmap(parents[i]);
+    }
   }
 }
 

@@ -455,6 +455,51 @@ TEST_F(PointCloudTest, GlowAddsAndSaturates) {
   EXPECT_EQ(getpixel(bitmap, 100, 99), 230);
 }
 
+// The fast and plain glow leave the same bytes over noise, through a table of noise (so the
+// order of the additions shows), for points crowded onto one place, points along every edge and
+// corner of the picture, points far outside it and points at and behind the depth limit.
+TEST(PointCloud, GlowMatchesThePlainFormByteForByte) {
+  unsigned seed = 21;
+  auto next = [&seed](int range) { return int((seed = seed * 1103515245u + 12345u) >> 8) % range; };
+  static COLOR_MAP noiseTable;
+  for (auto &row : noiseTable.data) {
+    for (unsigned char &entry : row) entry = uint8_t(next(256));
+  }
+  std::vector<std::array<int, 3>> points;  // x, y, whole units of depth
+  for (int n = 0; n < 200; ++n) points.push_back({150 + next(3), 90 + next(3), 50});
+  for (int x = -25; x <= 345; x += 3) {
+    for (int y : {-22, -11, -10, -9, 0, 1, 2, 11, 186, 187, 188, 197, 198, 208, 209}) {
+      points.push_back({x, y, 40});
+    }
+  }
+  for (int y = -25; y <= 225; y += 2) {
+    for (int x : {-11, -10, 0, 1, 2, 316, 317, 318, 319, 328}) points.push_back({x, y, 40});
+  }
+  for (int n = 0; n < 2000; ++n) {
+    points.push_back({next(1400) - 700, next(1000) - 500, next(12) == 0 ? 5 : 6 + next(300)});
+  }
+  for (int z : {-100, 0, 4, 5}) points.push_back({100, 100, z});
+  PointCloud cloud{};
+  InitPointCloud(&cloud, int(points.size()));
+  for (size_t i = 0; i < points.size(); ++i) {
+    cloud.rotated[i].z = itofix(points[i][2]);
+    cloud.projected[i].x = itofix(points[i][0]);
+    cloud.projected[i].y = itofix(points[i][1]);
+  }
+  BITMAP *bitmaps[2] = {create_bitmap_ex(8, 320, 200), create_bitmap_ex(8, 320, 200)};
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x)
+      bitmaps[0]->line[y][x] = bitmaps[1]->line[y][x] = uint8_t(next(256));
+  }
+  DrawPointCloudGlowByPixel(bitmaps[0], &cloud, noiseTable);
+  DrawPointCloudGlow(bitmaps[1], &cloud, noiseTable);
+  for (int y = 0; y < 200; ++y) {
+    ASSERT_EQ(std::memcmp(bitmaps[0]->line[y], bitmaps[1]->line[y], 320), 0) << "row " << y;
+  }
+  for (BITMAP *b : bitmaps) destroy_bitmap(b);
+  FreePointCloud(&cloud);
+}
+
 TEST_F(PointCloudTest, RotationCarriesTheLabelsFirstByteAndProjectionUsesTheViewport) {
   cloud.points[0] = {itofix(10), itofix(-20), itofix(100), 0x12345678};
   cloud.z = itofix(100);

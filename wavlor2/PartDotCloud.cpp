@@ -23,16 +23,6 @@ fixed TurnAngle(int64_t angle) {
   return fixed(angle & 0xffffff);
 }
 
-// Light loses a sixth per frame, never sinking below the floor.
-void FadeTrails(BITMAP *layer) {
-  uint8_t table[256];
-  for (int v = 0; v < 256; ++v) table[v] = uint8_t(std::max(5 * v / 6, kTrailFloor));
-  for (int y = 0; y < layer->h; ++y) {
-    uint8_t *row = layer->line[y];
-    for (int x = 0; x < layer->w; ++x) row[x] = table[row[x]];
-  }
-}
-
 void FillCloud(PointCloud &cloud) {
   for (int i = 0; i < cloud.count; ++i) {
     CloudPoint &point = cloud.points[i];
@@ -60,6 +50,34 @@ void DrawBreathingPicture(BITMAP *layer, int f) {
 }
 
 }  // namespace
+
+void FadeTrailsByPixel(BITMAP *layer) {
+  uint8_t table[256];
+  for (int v = 0; v < 256; ++v) table[v] = uint8_t(std::max(5 * v / 6, kTrailFloor));
+  for (int y = 0; y < layer->h; ++y) {
+    uint8_t *row = layer->line[y];
+    for (int x = 0; x < layer->w; ++x) row[x] = table[row[x]];
+  }
+}
+
+void FadeTrails(BITMAP *layer) {
+  // Worked out rather than looked up, 16 pixels at a time: GCC vectorises the division by a
+  // constant, never a table lookup.
+  constexpr int kBlock = 16;
+  const int w = layer->w;
+  for (int y = 0; y < layer->h; ++y) {
+    uint8_t *row = layer->line[y];
+    int x = 0;
+    for (; x + kBlock <= w; x += kBlock) {
+      for (int i = 0; i < kBlock; ++i) {
+        // Kept to 16 bits, which is all 5 * 255 needs, so the lanes stay narrow.
+        auto faded = uint8_t(uint16_t(5 * row[x + i]) / uint16_t(6));
+        row[x + i] = std::max(faded, uint8_t(kTrailFloor));
+      }
+    }
+    for (; x < w; ++x) row[x] = uint8_t(std::max(5 * row[x] / 6, kTrailFloor));
+  }
+}
 
 void PartDotCloud() {
   PointCloud cloud;

@@ -37,13 +37,7 @@ void AddPicture(BITMAP *dest, BITMAP *picture, int x, int y, int width, int rows
   for (int j = 0; j < rows; ++j) {
     uint16_t *out = reinterpret_cast<uint16_t *>(dest->line[y + j]) + x;
     const uint16_t *in = reinterpret_cast<const uint16_t *>(picture->line[j]);
-    for (int i = 0; i < width; ++i) {
-      int d = out[i], s = in[i];
-      int red = std::min(31, (d >> 11) + (s >> 11));
-      int green = std::min(63, ((d >> 5) & 63) + ((s >> 5) & 63));
-      int blue = std::min(31, (d & 31) + (s & 31));
-      out[i] = uint16_t(red << 11 | green << 5 | blue);
-    }
+    AddRowSaturated(out, in, width);
   }
 }
 
@@ -108,7 +102,7 @@ void PartPanels() {
       waves = true;
       lightning = false;
     }
-    clear_bitmap(buffer);
+    // The buffer is not cleared: the combine below writes every pixel of it.
     // On the odd rows of order 23 the light rises with the row.
     int position = GetPosition();
     int level = (position >> 8 == 23 && (position & 1)) ? 2 * (position & 0xff) + 128 : 128;

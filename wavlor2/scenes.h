@@ -27,6 +27,11 @@ void DrawSparks(BITMAP *source, BITMAP *dest);
 // drawn translucently into a bump map's 256x256 light bitmap; the bump blobs and the finale.
 void DrawBlobs(BITMAP *lights, int count, int f);
 
+// The dot cloud's trails lose a sixth of their light a frame, never below half the picture's
+// own brightness (level 64); and the plain form of the same, pixel by pixel.
+void FadeTrails(BITMAP *layer);
+void FadeTrailsByPixel(BITMAP *layer);
+
 // The panels scene's wave landscape and lightning bolt.
 void DrawWaveGrid(BITMAP *dest, fixed z, fixed xrot, fixed yrot, fixed zrot);
 void DrawLightning(BITMAP *dest, int x1, int x2, int y, int n);

@@ -1,5 +1,6 @@
 // Point clouds: placement, rotation and projection like objects, drawn as additive glow spots.
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "z3d.h"
@@ -78,7 +79,7 @@ void ProjectPointCloud(PointCloud *cloud) {
   }
 }
 
-void DrawPointCloudGlow(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addTable) {
+void DrawPointCloudGlowByPixel(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addTable) {
   assert(bitmap_color_depth(bitmap) == 8 && bitmap->w >= 320 && bitmap->h >= 200);
   for (int i = 0; i < cloud->count; ++i) {
     if (!InFrontOfViewer(cloud->rotated[i])) continue;
@@ -89,6 +90,38 @@ void DrawPointCloudGlow(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addT
       if (x < 1 || x > 317 || y < 1 || y > 197) continue;
       for (const Offset &o : kCore) AddAt(bitmap, x + o.dx, y + o.dy, spot.core, addTable);
       for (const Offset &o : kRing) AddAt(bitmap, x + o.dx, y + o.dy, spot.ring, addTable);
+    }
+  }
+}
+
+void DrawPointCloudGlow(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addTable) {
+  assert(bitmap_color_depth(bitmap) == 8 && bitmap->w >= 320 && bitmap->h >= 200);
+  // A byte store may alias anything in memory, so whatever lives there (the bitmap's line
+  // pointers, the table's rows, the cloud's arrays) would be fetched again after every pixel;
+  // the spot's four rows and two table rows are taken into locals before it is drawn.
+  const CloudPoint *rotated = cloud->rotated, *projected = cloud->projected;
+  const int count = cloud->count;
+  for (int i = 0; i < count; ++i) {
+    if (!InFrontOfViewer(rotated[i])) continue;
+    int px = fixtoi(projected[i].x), py = fixtoi(projected[i].y);
+#pragma GCC unroll 4
+    for (const Spot &spot : kSpots) {
+      int x = px + spot.dx, y = py + spot.dy;
+      if (x < 1 || x > 317 || y < 1 || y > 197) continue;
+      uint8_t *rows[4];  // rows y - 1 to y + 2, at column x
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) rows[k] = bitmap->line[y - 1 + k] + x;
+      const uint8_t *core = addTable.data[spot.core], *ring = addTable.data[spot.ring];
+#pragma GCC unroll 4
+      for (const Offset &o : kCore) {
+        uint8_t &pixel = rows[o.dy + 1][o.dx];
+        pixel = core[pixel];
+      }
+#pragma GCC unroll 8
+      for (const Offset &o : kRing) {
+        uint8_t &pixel = rows[o.dy + 1][o.dx];
+        pixel = ring[pixel];
+      }
     }
   }
 }

@@ -96,3 +96,5 @@ void ProjectPointCloud(PointCloud *cloud);
 // Adds four glowing spots for every point in front of the viewer into an 8-bit
 // 320x200 bitmap; addTable.data[amount][pixel] is the saturated sum.
 void DrawPointCloudGlow(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addTable);
+// Its plain form, the same pixels.
+void DrawPointCloudGlowByPixel(BITMAP *bitmap, PointCloud *cloud, const COLOR_MAP &addTable);
