@@ -13,7 +13,8 @@ uint16_t Pack(int r, int g, int b) {
                   (b >> 3) << _rgb_b_shift_16);
 }
 
-// Two 5-6-5 pixels added channel by channel, each saturated.
+// Two 5-6-5 pixels added channel by channel, each saturated. Always inlined: the row adder's
+// blocks vectorise only with it in place.
 [[gnu::always_inline]] inline uint16_t AddSaturated(int a, int b) {
   int red = std::min(31, ((a >> 11) & 31) + ((b >> 11) & 31));
   int green = std::min(63, ((a >> 5) & 63) + ((b >> 5) & 63));

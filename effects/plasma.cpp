@@ -19,10 +19,6 @@ uint8_t SineByte(fixed waves) {
   return uint8_t((fixtoi(waves * 16) + 63) & 255);
 }
 
-}  // namespace
-
-namespace {
-
 // Each column's and each row's offset at time t, 0..128.
 struct PlasmaWaves {
   int column[320], row[200];
@@ -36,6 +32,22 @@ void CalcPlasmaWaves(PlasmaWaves &waves, int t, int amp) {
   for (int y = 0; y < 200; ++y) {
     fixed sum = CosOf(t / 3) + SinOf(t / 9 + y) + SinOf(y + t) + CosOf(y / 7 + 3 * t);
     waves.row[y] = PlasmaOffset(sum, amp);
+  }
+}
+
+// The column and row values of the additive plasma at time t.
+struct SineWaves {
+  uint8_t column[320], row[256];
+};
+
+void CalcSineWaves(SineWaves &waves, int t, double f) {
+  for (int x = 0; x < 320; ++x) {
+    int n = AngleOf(x * f + 3.0 * t);
+    waves.column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
+  }
+  for (int y = 0; y < 256; ++y) {
+    int n = AngleOf(y * f + t);
+    waves.row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
   }
 }
 
@@ -89,26 +101,6 @@ void DrawPlasma(BITMAP *dest, BITMAP *src, int t, int amp, int mode) {
     for (int x = 0; x < 320; ++x) out[x] = down[waves.column[x]][x + across];
   }
 }
-
-namespace {
-
-// The column and row values of the additive plasma at time t.
-struct SineWaves {
-  uint8_t column[320], row[256];
-};
-
-void CalcSineWaves(SineWaves &waves, int t, double f) {
-  for (int x = 0; x < 320; ++x) {
-    int n = AngleOf(x * f + 3.0 * t);
-    waves.column[x] = SineByte(SinOf(x + 2 * t) + SinOf(n) + SinOf(9 * t - x) + CosOf(t / 7 - x));
-  }
-  for (int y = 0; y < 256; ++y) {
-    int n = AngleOf(y * f + t);
-    waves.row[y] = SineByte(SinOf(2 * t - y) + CosOf(n) + SinOf(t / 5 - y) + SinOf(7 * t + y));
-  }
-}
-
-}  // namespace
 
 void DrawSinePlasmaByPixel(BITMAP *dest, int t, double f) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
