@@ -225,9 +225,8 @@ bool SameFramesInEveryRun(const std::vector<ShowRun> &runs) {
 // Other work on the machine only ever adds time. Each frame is taken at its best over the
 // runs (and each whole-show figure at its best run), so that what is left is the show's own
 // cost; runs that do not line up frame by frame are pooled instead.
-std::vector<Scene> BestFrames(const std::vector<ShowRun> &runs) {
+std::vector<Scene> BestFrames(const std::vector<ShowRun> &runs, bool aligned) {
   std::vector<Scene> scenes = runs[0].scenes;
-  bool aligned = SameFramesInEveryRun(runs);
   for (size_t r = 1; r < runs.size(); ++r) {
     for (const Scene &scene : runs[r].scenes) {
       auto same = std::find_if(scenes.begin(), scenes.end(),
@@ -264,8 +263,8 @@ struct ShowFigures {
 
 ShowFigures Summarise(const std::vector<ShowRun> &plain, const std::vector<ShowRun> &reported) {
   ShowFigures figures{};
-  figures.scenes = BestFrames(plain);
   figures.framesAligned = SameFramesInEveryRun(plain);
+  figures.scenes = BestFrames(plain, figures.framesAligned);
   std::vector<double> startupWall, startupCpu, speedWall, speedCpu, reportWall, reportCpu, memory;
   std::vector<double> allFrames;
   for (const Scene &scene : figures.scenes) {
