@@ -1,237 +1,173 @@
-// Structural check of an Allegro datafile: objects, properties and the sizes their headers claim.
+// Check of an Allegro datafile, followed as Allegro's loader reads it: objects, properties,
+// compressed objects, nested datafiles and the sizes their headers claim; and the layout check.
 #include "datafile_check.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
 #include <unistd.h>
+
+#include "datafile_objects.h"
 
 namespace {
 
 constexpr int kMaxNesting = 8;
-constexpr int64_t kMaxObjects = 1 << 20;
+// Allegro's lookup of an object by name ("wavlor2.dat#ASCcity") reads each NAME property into a
+// 512-byte buffer and ends it there.
+constexpr int32_t kMaxNameBytes = 511;
 
-class Reader {
- public:
-  Reader(const uint8_t *bytes, size_t size) : at_(bytes), end_(bytes + size) {}
-
-  bool take(size_t count, const uint8_t **start = nullptr) {
-    if (size_t(end_ - at_) < count) return false;
-    if (start) *start = at_;
-    at_ += count;
-    return true;
-  }
-  // Datafiles store their numbers big-endian.
-  bool long32(int32_t *value) {
-    const uint8_t *p;
-    if (!take(4, &p)) return false;
-    *value = int32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-    return true;
-  }
-  bool word16(int *value) {
-    const uint8_t *p;
-    if (!take(2, &p)) return false;
-    *value = int16_t(p[0] << 8 | p[1]);
-    return true;
-  }
-  bool atEnd() const { return at_ == end_; }
-
- private:
-  const uint8_t *at_;
-  const uint8_t *end_;
-};
-
-int BytesPerPixel(int bits) {
-  switch (bits) {
-    case 8:
-      return 1;
-    case 15:
-    case 16:
-      return 2;
-    case 24:
-      return 3;
-    case 32:
-    case -32:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-bool ObjectsComplete(Reader &reader, int nesting);
-
-// A run count or skip of an RLE sprite: a signed little-endian word of
-// `bytes` bytes (1, 2 or 4).
-bool RunWord(const uint8_t *&at, const uint8_t *end, int bytes, int64_t *value, uint32_t *raw) {
-  if (end - at < bytes) return false;
-  uint32_t word = 0;
-  for (int i = bytes - 1; i >= 0; --i) word = word << 8 | at[i];
-  at += bytes;
-  *raw = word;
-  int shift = 32 - 8 * bytes;
-  *value = int64_t(int32_t(word << shift) >> shift);
-  return true;
-}
-
-// Allegro's loader copies an RLE sprite's runs into a buffer of the declared
-// size and its drawers trust them: every row must be runs of solid pixels
-// (positive counts) and skips (negative) that add up to the width, ended by the
-// depth's end-of-line marker, all within the declared size.
-bool RleRunsComplete(const uint8_t *data, size_t size, int bits, int width, int height) {
-  int bytes = bits == 8 ? 1 : bits == 15 || bits == 16 ? 2 : bits == 32 || bits == -32 ? 4 : 0;
-  // 24-bit sprites store pixels and counts in different sizes; the shows use none.
-  if (bytes == 0) return false;
-  uint32_t endOfLine = bits == 8 ? 0 : bytes == 2 ? MASK_COLOR_16 : MASK_COLOR_32;
-  const uint8_t *at = data, *end = data + size;
-  for (int y = 0; y < height; ++y) {
-    int64_t x = 0, count;
-    uint32_t raw;
-    for (;;) {
-      if (!RunWord(at, end, bytes, &count, &raw)) return false;
-      if (raw == endOfLine) break;
-      if (count == 0) return false;
-      if (count > 0) {
-        if (size_t(end - at) < size_t(count) * size_t(bytes)) return false;
-        at += count * bytes;
-        x += count;
-      } else {
-        x -= count;
-      }
-      if (x > width) return false;
+// An object type as its four letters ("FONT"), or in hexadecimal when it has none.
+std::string TypeName(int32_t type) {
+  std::string letters;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    char c = char(uint32_t(type) >> shift);
+    if (c < ' ' || c > '~') {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%08x", unsigned(type));
+      return hex;
     }
-    if (x != width) return false;
+    if (c != ' ') letters += c;
   }
-  return true;
+  return letters;
 }
 
-// Bitmaps and sprites start with depth, width and height; a sprite then gives
-// its run-length data size and its runs.
-bool PictureComplete(Reader object, int type) {
-  int bits, width, height;
-  if (!object.word16(&bits) || !object.word16(&width) || !object.word16(&height)) return false;
-  int bytes = BytesPerPixel(bits);
-  if (bytes == 0 || width < 0 || height < 0) return false;
-  if (type == DAT_RLE_SPRITE) {
-    int32_t size;
-    const uint8_t *runs;
-    return object.long32(&size) && size >= 0 && object.take(size_t(size), &runs) &&
-           RleRunsComplete(runs, size_t(size), bits, width, height);
+// A name as it may be printed: bytes that are not printable ASCII become '?'.
+std::string Printable(const uint8_t *bytes, size_t size) {
+  std::string text(reinterpret_cast<const char *>(bytes), size);
+  for (char &c : text) {
+    if (c < ' ' || c > '~') c = '?';
   }
-  return object.take(size_t(width) * size_t(height) * size_t(bytes));
+  return text;
 }
 
-// The contents of a compressed object: `chunk` holds its two size fields and
-// its stored bytes. Empty when it does not unpack to the size it announces.
-std::vector<uint8_t> Unpacked(const std::vector<uint8_t> &chunk, size_t unpackedSize) {
-  // Allegro unpacks chunks of files only: the object goes into a file in memory.
-  int fd = memfd_create("wavlor-datafile-object", 0);
-  if (fd < 0) return {};
-  std::vector<uint8_t> contents(unpackedSize);
-  bool written = write(fd, chunk.data(), chunk.size()) == ssize_t(chunk.size());
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  PACKFILE *file = written ? pack_fopen(path.c_str(), F_READ) : nullptr;
-  long got = -1;
-  if (file) {
-    if (PACKFILE *object = pack_fopen_chunk(file, FALSE)) {
-      got = pack_fread(contents.data(), long(unpackedSize), object);
-      file = pack_fclose_chunk(object);
+// "object 7 (TITLE_1)", and inside a nested datafile "object 2 (X) of object 5 (GROUP)".
+std::string Label(int index, const std::string &name, const std::string &container) {
+  std::string label = "object " + std::to_string(index);
+  if (!name.empty()) label += " (" + name + ")";
+  if (!container.empty()) label += " of " + container;
+  return label;
+}
+
+// Types whose loaders Allegro registers and this check does not follow, and the end marker, for
+// which the loader finds an empty slot and calls no function at all. Every other type but a
+// datafile, a bitmap and an RLE sprite is loaded as plain bytes.
+bool LoaderNotFollowed(int32_t type) {
+  return type == DAT_END || type == DAT_FONT || type == DAT_SAMPLE || type == DAT_MIDI ||
+         type == DAT_C_SPRITE || type == DAT_XC_SPRITE;
+}
+
+std::string ObjectListProblem(DatafileReader &reader, const std::string &container, int nesting);
+
+// What is wrong with an object's contents, naming the object (or, inside a nested datafile, the
+// object there that is wrong).
+std::string ContentsProblem(const uint8_t *contents, size_t size, int32_t type,
+                            const std::string &label, int nesting) {
+  std::string problem;
+  if (type == DAT_FILE) {
+    if (nesting >= kMaxNesting) {
+      return label + " nests datafiles more than " + std::to_string(kMaxNesting) + " deep";
     }
-    pack_fclose(file);
+    DatafileReader nested(contents, size);
+    return ObjectListProblem(nested, label, nesting + 1);
   }
-  close(fd);
-  if (got != long(unpackedSize)) contents.clear();
-  return contents;
+  if (type == DAT_BITMAP) problem = BitmapProblem(contents, size);
+  if (type == DAT_RLE_SPRITE) problem = RleSpriteProblem(contents, size);
+  return problem.empty() ? problem : label + " " + problem;
 }
 
-bool ObjectComplete(const uint8_t *bytes, size_t size, int type, int nesting) {
-  Reader object(bytes, size);
-  switch (type) {
-    case DAT_FILE:
-      return nesting < kMaxNesting && ObjectsComplete(object, nesting + 1);
-    case DAT_BITMAP:
-    case DAT_RLE_SPRITE:
-      return PictureComplete(object, type);
-    case DAT_PALETTE:
-      return object.take(PAL_SIZE * 3);
-    default:
-      return true;
-  }
-}
-
-bool ObjectsComplete(Reader &reader, int nesting) {
+// The objects of a datafile stream as Allegro's load_file_object reads them: a count, then each
+// object's properties, type, stored size and unpacked size (negative when the object is
+// compressed on its own) and contents. `container` is empty for the file itself, or the label of
+// the nested datafile the stream is.
+std::string ObjectListProblem(DatafileReader &reader, const std::string &container, int nesting) {
+  std::string place = container.empty() ? "the file" : container;
+  std::string subject = container.empty() ? "" : container + " ";
   int32_t count;
-  if (!reader.long32(&count) || count < 0 || count > kMaxObjects) return false;
-  for (int32_t i = 0; i < count; ++i) {
+  if (!reader.long32(&count)) return subject + "ends before its object count";
+  // Every object takes at least its type and two sizes.
+  if (count < 0 || size_t(count) > reader.left() / 12) {
+    return subject + "announces " + std::to_string(count) + " objects, which its " +
+           std::to_string(reader.left()) + " bytes cannot hold";
+  }
+  for (int32_t index = 0; index < count; ++index) {
+    std::string name;
+    bool named = false;
     int32_t type;
-    if (!reader.long32(&type)) return false;
+    if (!reader.long32(&type)) return Label(index, name, container) + ": " + place + " ends before it";
     while (type == DAT_PROPERTY) {
       int32_t propertyType, propertySize;
-      if (!reader.long32(&propertyType) || !reader.long32(&propertySize) || propertySize < 0 ||
-          !reader.take(size_t(propertySize)) || !reader.long32(&type)) {
-        return false;
+      const uint8_t *property;
+      if (!reader.long32(&propertyType) || !reader.long32(&propertySize)) {
+        return Label(index, name, container) + ": " + place + " ends inside a property";
+      }
+      if (propertySize < 0 || !reader.take(size_t(propertySize), &property)) {
+        return Label(index, name, container) + " has a property of " +
+               std::to_string(propertySize) + " bytes, with " + std::to_string(reader.left()) +
+               " left in " + place;
+      }
+      if (propertyType == DAT_NAME) {
+        if (propertySize > kMaxNameBytes) {
+          return Label(index, name, container) + " has a name of " +
+                 std::to_string(propertySize) + " bytes, longer than Allegro reads (" +
+                 std::to_string(kMaxNameBytes) + ")";
+        }
+        if (!named) name = Printable(property, size_t(propertySize));
+        named = true;
+      }
+      if (!reader.long32(&type)) {
+        return Label(index, name, container) + ": " + place + " ends after its properties";
       }
     }
-    if (type == DAT_END) return false;
-    // The stored size, then the unpacked size, negative for an object
-    // compressed on its own.
+    std::string label = Label(index, name, container);
+    if (type == DAT_END) return label + " has the end marker as its type, which nothing loads";
+    if (LoaderNotFollowed(type)) {
+      return label + " is a " + TypeName(type) + " object, which the shows never read";
+    }
     int32_t storedSize, unpackedSize;
-    const uint8_t *contents;
-    if (!reader.long32(&storedSize) || !reader.long32(&unpackedSize) || storedSize < 0 ||
-        unpackedSize == INT32_MIN || !reader.take(size_t(storedSize), &contents)) {
-      return false;
+    if (!reader.long32(&storedSize) || !reader.long32(&unpackedSize)) {
+      return label + ": " + place + " ends inside its header";
     }
-    size_t stored = size_t(storedSize);
+    if (unpackedSize == INT32_MIN) return label + " has an unpacked size of -2147483648";
+    std::vector<uint8_t> unpacked;
+    const uint8_t *contents = reader.at();
+    size_t size, taken;
     if (unpackedSize >= 0) {
-      if (stored != size_t(unpackedSize) || !ObjectComplete(contents, stored, type, nesting)) {
-        return false;
+      size = taken = size_t(unpackedSize);
+      if (reader.left() < size) {
+        return label + " holds " + std::to_string(size) + " bytes, with " +
+               std::to_string(reader.left()) + " left in " + place;
       }
-      continue;
+    } else {
+      size = size_t(-int64_t(unpackedSize));
+      if (size > MostUnpackedFrom(reader.left())) {
+        return label + " unpacks to " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(reader.left()) + " left in " + place + " can give";
+      }
+      UnpackedObject object = UnpackObject(reader.at(), reader.left(), size);
+      if (object.bytes.size() < size) {
+        return label + " unpacks to only " + std::to_string(object.bytes.size()) + " of its " +
+               std::to_string(size) + " bytes before " + place + " ends";
+      }
+      unpacked = std::move(object.bytes);
+      contents = unpacked.data();
+      taken = object.consumed;
     }
-    size_t unpacked = size_t(-int64_t(unpackedSize));
-    // LZSS expands at most nine-fold; a larger claim is damage, not a picture.
-    if (unpacked > 9 * stored + 16) return false;
-    std::vector<uint8_t> chunk(8);
-    for (int i = 0; i < 4; ++i) {
-      chunk[i] = uint8_t(uint32_t(storedSize) >> (24 - 8 * i));
-      chunk[4 + i] = uint8_t(uint32_t(unpackedSize) >> (24 - 8 * i));
+    // The loader goes on where the contents end; a lookup by name skips by the stored size.
+    if (storedSize < 0 || size_t(storedSize) != taken) {
+      return label + " is stored as " + std::to_string(storedSize) + " bytes, but its data takes " +
+             std::to_string(taken);
     }
-    chunk.insert(chunk.end(), contents, contents + stored);
-    std::vector<uint8_t> object = Unpacked(chunk, unpacked);
-    if (object.size() != unpacked || !ObjectComplete(object.data(), unpacked, type, nesting)) {
-      return false;
+    reader.take(taken);
+    if (std::string problem = ContentsProblem(contents, size, type, label, nesting);
+        !problem.empty()) {
+      return problem;
     }
   }
-  return true;
+  return "";
 }
-
-}  // namespace
-
-bool DatafileComplete(const uint8_t *bytes, size_t size) {
-  Reader reader(bytes, size);
-  int32_t magic;
-  if (!reader.long32(&magic) || magic != DAT_MAGIC) return false;
-  return ObjectsComplete(reader, 0);
-}
-
-DATAFILE *LoadCheckedDatafile(const char *filename) {
-  PACKFILE *file = pack_fopen(filename, F_READ_PACKED);
-  if (!file) return nullptr;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  long got;
-  while ((got = pack_fread(chunk, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  bool failed = pack_ferror(file);
-  pack_fclose(file);
-  if (failed || !DatafileComplete(bytes.data(), bytes.size())) return nullptr;
-  return load_datafile(filename);
-}
-
-namespace {
 
 const char *KindName(int type) {
   switch (type) {
@@ -241,31 +177,70 @@ const char *KindName(int type) {
       return "RLE sprite";
     case DAT_PALETTE:
       return "palette";
+    case DAT_FILE:
+      return "datafile";
     default:
-      return "object";
+      return nullptr;
   }
 }
 
+std::string KindOf(int type) {
+  const char *kind = KindName(type);
+  return kind ? std::string("a ") + kind : "a " + TypeName(type) + " object";
+}
+
+std::string ReadProblem(const char *filename, std::vector<uint8_t> *bytes) {
+  if (access(filename, R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  // Allegro's packfile reader takes the magic off and unpacks a wholly compressed file.
+  PACKFILE *file = pack_fopen(filename, F_READ_PACKED);
+  if (!file) return "is not an Allegro datafile";
+  uint8_t chunk[65536];
+  long got;
+  while ((got = pack_fread(chunk, sizeof chunk, file)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  bool failed = pack_ferror(file);
+  pack_fclose(file);
+  return failed ? "cannot be read" : "";
+}
+
 }  // namespace
+
+std::string DatafileProblem(const uint8_t *bytes, size_t size) {
+  DatafileReader reader(bytes, size);
+  int32_t magic;
+  if (!reader.long32(&magic) || magic != DAT_MAGIC) return "is not an Allegro datafile";
+  return ObjectListProblem(reader, "", 0);
+}
 
 std::string DatafileLayoutProblem(const DATAFILE *datafile,
                                   const std::vector<ObjectRequirement> &layout) {
   int count = 0;
   while (datafile[count].type != DAT_END) ++count;
   for (const ObjectRequirement &need : layout) {
-    std::string object = "object " + std::to_string(need.index);
-    if (need.index >= count) return object + " is missing (" + std::to_string(count) + " objects)";
-    const DATAFILE &found = datafile[need.index];
-    if (found.type != need.type) return object + " is not a " + KindName(need.type);
-    if (need.type == DAT_PALETTE) continue;
+    if (need.index >= count) {
+      return Label(need.index, "", "") + " is missing (" + std::to_string(count) + " objects)";
+    }
+    DATAFILE *found = const_cast<DATAFILE *>(&datafile[need.index]);
+    std::string object = Label(need.index, get_datafile_property(found, DAT_NAME), "");
+    if (found->type != need.type) {
+      return object + " is " + KindOf(found->type) + ", not " + KindOf(need.type);
+    }
+    if (need.type == DAT_PALETTE) {
+      // The code copies a whole PALETTE out of it.
+      if (size_t(found->size) < sizeof(PALETTE)) {
+        return object + " holds " + std::to_string(found->size) + " bytes, less than a palette's " +
+               std::to_string(sizeof(PALETTE));
+      }
+      continue;
+    }
     int depth, width, height;
     if (need.type == DAT_BITMAP) {
-      auto *bitmap = static_cast<const BITMAP *>(found.dat);
-      depth = bitmap_color_depth(const_cast<BITMAP *>(bitmap));
+      auto *bitmap = static_cast<BITMAP *>(found->dat);
+      depth = bitmap_color_depth(bitmap);
       width = bitmap->w;
       height = bitmap->h;
     } else {
-      auto *sprite = static_cast<const RLE_SPRITE *>(found.dat);
+      auto *sprite = static_cast<const RLE_SPRITE *>(found->dat);
       depth = sprite->color_depth;
       width = sprite->w;
       height = sprite->h;
@@ -284,4 +259,21 @@ std::string DatafileLayoutProblem(const DATAFILE *datafile,
     }
   }
   return "";
+}
+
+DATAFILE *LoadCheckedDatafile(const char *filename, const std::vector<ObjectRequirement> &layout,
+                              std::string *problem) {
+  std::vector<uint8_t> bytes;
+  *problem = ReadProblem(filename, &bytes);
+  if (problem->empty()) *problem = DatafileProblem(bytes.data(), bytes.size());
+  if (!problem->empty()) return nullptr;
+  DATAFILE *datafile = load_datafile(filename);
+  if (!datafile) {
+    *problem = std::string("cannot be loaded: ") + std::strerror(*allegro_errno);
+    return nullptr;
+  }
+  *problem = DatafileLayoutProblem(datafile, layout);
+  if (problem->empty()) return datafile;
+  unload_datafile(datafile);
+  return nullptr;
 }

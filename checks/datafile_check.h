@@ -1,4 +1,5 @@
-// Structural check of an Allegro datafile, before Allegro's loader is trusted with it.
+// Check of an Allegro datafile, followed as Allegro's loader reads it, before the loader is trusted
+// with it; and of the objects a program reads from it.
 #pragma once
 
 #include <allegro.h>
@@ -7,15 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// True when the (already unpacked) datafile bytes hold every object, property
-// and nested datafile they announce, every bitmap, sprite and palette is as
-// large as its header says, and every RLE sprite's runs fit its size and
-// width. Objects compressed one by one are checked once unpacked.
-bool DatafileComplete(const uint8_t *bytes, size_t size);
-// Reads the file (unpacking it if the whole file is compressed) and checks it;
-// Allegro's loader crashes on a truncated file, so every datafile goes through this.
-DATAFILE *LoadCheckedDatafile(const char *filename);
 
 // What the code reads one datafile object as. Sizes of 0 are not checked;
 // `exactWidth` is for pictures addressed as back-to-back rows.
@@ -27,7 +19,20 @@ struct ObjectRequirement {
   int exactWidth;
 };
 
+// Empty when Allegro's loader reads the datafile bytes (after the packfile magic, unpacked if the
+// whole file is compressed) safely: every object, property and nested datafile is where the
+// loader will look for it, objects compressed one by one unpack to their size and end where the
+// next one begins, every bitmap, sprite and palette is as large as its header says and every RLE
+// sprite's runs fit its size and width. Otherwise what is wrong, naming the first object that is
+// wrong ("object 37 (PAL_PICTURE) unpacks to only 512 of its 1024 bytes before the file ends").
+std::string DatafileProblem(const uint8_t *bytes, size_t size);
+
 // Empty when every required object is there with its kind, depth and size;
-// otherwise what is wrong with the first one that is not.
+// otherwise what is wrong with the first one that is not, naming it.
 std::string DatafileLayoutProblem(const DATAFILE *datafile,
                                   const std::vector<ObjectRequirement> &layout);
+
+// Reads the file, checks it, and only then has Allegro load it and checks the objects the code
+// reads. Null and what is wrong, in one line, when the file cannot be used.
+DATAFILE *LoadCheckedDatafile(const char *filename, const std::vector<ObjectRequirement> &layout,
+                              std::string *problem);

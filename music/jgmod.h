@@ -78,6 +78,8 @@ int64_t ModClockFrame();
 void ModSeekTo(int position);
 // Renders silence while set, the position moving on as usual.
 void SetModMuted(bool muted);
+// The last position of a module's song: the last row of its last order.
+int ModLastPosition(const JGMOD *module);
 // Seconds into the song at the current place and at a music position; the
 // song's length for a position past its last order.
 double ModSeconds();

@@ -228,6 +228,13 @@ double ModSeconds() {
   return playing ? openmpt_module_get_position_seconds(playing->decoder) : 0.0;
 }
 
+int ModLastPosition(const JGMOD *module) {
+  int lastOrder = openmpt_module_get_num_orders(module->decoder) - 1;
+  int rows = openmpt_module_get_pattern_num_rows(
+      module->decoder, openmpt_module_get_order_pattern(module->decoder, lastOrder));
+  return lastOrder * 256 + rows - 1;
+}
+
 double ModSecondsAt(int position) {
   if (!playing) return 0.0;
   openmpt_module *probe = CreateDecoder(playing->bytes);

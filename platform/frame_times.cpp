@@ -3,15 +3,19 @@
 
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "settings.h"
 
 namespace {
 
 FILE *times = nullptr;
+std::string timesPath;
 
 long long Nanoseconds(clockid_t clock) {
   timespec now{};
@@ -21,16 +25,31 @@ long long Nanoseconds(clockid_t clock) {
 
 // Monotonic time is shared with the process that started this one, so it can tell how long
 // the start-up took; CPU time is what this process used, whatever else runs on the machine.
+bool WriteTimesTo(FILE *file, const char *prefix, int tick) {
+  return std::fprintf(file, "%s%lld %lld %d\n", prefix, Nanoseconds(CLOCK_MONOTONIC),
+                      Nanoseconds(CLOCK_PROCESS_CPUTIME_ID), tick) >= 0 &&
+         !std::ferror(file);
+}
+
+// Times that lose lines would mislead the benchmark: a failed write ends the run.
 void WriteTimes(const char *prefix, int tick) {
-  std::fprintf(times, "%s%lld %lld %d\n", prefix, Nanoseconds(CLOCK_MONOTONIC),
-               Nanoseconds(CLOCK_PROCESS_CPUTIME_ID), tick);
+  if (WriteTimesTo(times, prefix, tick)) return;
+  int error = errno;
+  times = nullptr;  // the exit that follows must not write to it again
+  FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s", timesPath.c_str(),
+              std::strerror(error));
 }
 
 void WriteEnd() {
   if (!times) return;
-  WriteTimes("end ", retrace_count);
-  std::fclose(times);
+  FILE *file = times;
   times = nullptr;
+  bool failed = !WriteTimesTo(file, "end ", retrace_count);
+  failed = std::fclose(file) != 0 || failed;
+  if (failed) {
+    FailAtExit(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s", timesPath.c_str(),
+               std::strerror(errno));
+  }
 }
 
 }  // namespace
@@ -38,6 +57,7 @@ void WriteEnd() {
 void StartFrameTimes() {
   const char *path = std::getenv("WAVLOR_TIMES");
   if (!path || !*path) return;
+  timesPath = path;
   times = std::fopen(path, "w");
   if (!times) FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s", path);
   // A frame's line costs little more than the clock readings: the file is written in large blocks.

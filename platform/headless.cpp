@@ -208,10 +208,8 @@ class Headless : public Platform {
     bool failed = std::ferror(file) != 0;
     failed = std::fclose(file) != 0 || failed;
     if (failed) {
-      std::printf("%s: cannot write WAVLOR_REPORT file %s: %s\n", ProgramName(), reportPath.c_str(),
-                  std::strerror(errno));
-      std::fflush(stdout);
-      std::_Exit(kExitBadEnvironment);
+      FailAtExit(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s", reportPath.c_str(),
+                 std::strerror(errno));
     }
   }
 

@@ -63,6 +63,9 @@ void LeaveIfStopRequested() {
   stop_mod();
   // Through the backend: an enlarged window hands its screen back first.
   LivePlatform().setGfxMode(GFX_TEXT, 0, 0);
+  // The loading dots are the last thing printed and end no line: end it, so the shell's
+  // prompt comes back on a line of its own.
+  std::putchar('\n');
   std::fflush(stdout);
   std::exit(stopStatus);
 }

@@ -1,6 +1,7 @@
 // The program's name, the one-line failure and the parsing of settings' numbers.
 #include "settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -28,25 +29,46 @@ const char *ProgramName() {
   return programName;
 }
 
-void FailStartUp(int status, const char *format, ...) {
+namespace {
+
+void PrintFailure(const char *format, va_list arguments) {
   std::printf("%s: ", ProgramName());
-  va_list arguments;
-  va_start(arguments, format);
   std::vprintf(format, arguments);
-  va_end(arguments);
   std::printf("\n");
   std::fflush(stdout);
+}
+
+}  // namespace
+
+void FailStartUp(int status, const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  PrintFailure(format, arguments);
+  va_end(arguments);
   std::exit(status);
+}
+
+void FailAtExit(int status, const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  PrintFailure(format, arguments);
+  va_end(arguments);
+  std::_Exit(status);
 }
 
 bool ParseSettingNumber(const std::string &text, long min, long max, long *value) {
   std::string number = Trimmed(text);
-  // strtol would take a sign and wrap what does not fit; a setting has neither.
-  if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))) return false;
-  char *end = nullptr;
+  // "0x" asks for hexadecimal; anything else is decimal, leading zeros and all (strtol's base 0
+  // would read 070 as octal 56 and refuse 08). No sign: strtol would take one and wrap it.
+  bool hexadecimal = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+  std::string digits = hexadecimal ? number.substr(2) : number;
+  auto isDigit = [hexadecimal](unsigned char c) {
+    return hexadecimal ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+  };
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return false;
   errno = 0;
-  long parsed = std::strtol(number.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || parsed < min || parsed > max) return false;
+  long parsed = std::strtol(digits.c_str(), nullptr, hexadecimal ? 16 : 10);
+  if (errno != 0 || parsed < min || parsed > max) return false;
   *value = parsed;
   return true;
 }

@@ -17,8 +17,12 @@ const char *ProgramName();
 [[noreturn]] void FailStartUp(int status, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// A whole number of a setting, decimal or 0x-hexadecimal, spaces around it
-// ignored, no sign: true and the value when it lies in min..max.
+// The same from a handler that runs as the process ends, where exit may not be called again.
+[[noreturn]] void FailAtExit(int status, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// A whole number of a setting, decimal (leading zeros and all: 070 is 70) or 0x-hexadecimal,
+// spaces around it ignored, no sign: true and the value when it lies in min..max.
 bool ParseSettingNumber(const std::string &text, long min, long max, long *value);
 // Whether an environment variable is set to anything but empty or "0".
 bool SettingOn(const char *name);

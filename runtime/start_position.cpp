@@ -1,6 +1,7 @@
 // Starting a show at a music position: the scenes before it are passed with the skip keys held.
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "backend.h"
@@ -10,6 +11,7 @@
 namespace {
 
 int startPosition = -1;
+const char *startSetting = "";
 bool passing = false;
 
 }  // namespace
@@ -24,10 +26,21 @@ void ReadStartPosition() {
                 setting);
   }
   startPosition = int(value);
+  startSetting = setting;
   passing = true;
   // The scenes passed on the way are not heard: the music is sought to the
   // start when the scene that plays it begins.
   SetModMuted(true);
+}
+
+void RefuseStartPastShow(const JGMOD *module, int showLastPosition) {
+  int last = std::min(showLastPosition, ModLastPosition(module));
+  if (startPosition > last) {
+    FailStartUp(kExitBadEnvironment,
+                "bad WAVLOR_START \"%s\": past the end of the show; the last position it can "
+                "start at is 0x%04x",
+                startSetting, last);
+  }
 }
 
 int StartPosition() {

@@ -23,8 +23,9 @@ void StartShow(Program program, const char *datafile, const char *moduleFile) {
   ASSERT_GE(StartSound(), 0);
   ASSERT_GE(install_mod(20), 0);
   if (!first) set_color_conversion(COLORCONV_NONE);
-  data = LoadCheckedDatafile(datafile);
-  ASSERT_NE(data, nullptr);
+  std::string problem;
+  data = LoadCheckedDatafile(datafile, {}, &problem);
+  ASSERT_NE(data, nullptr) << problem;
   module = load_mod(moduleFile);
   ASSERT_NE(module, nullptr);
 }

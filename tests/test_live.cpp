@@ -20,6 +20,9 @@
 #include "runtime.h"
 #include "tiny_module.h"
 
+// Last: Xlib's macros (None, Status, True) would clash with names in the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 class LiveEnvironment : public ::testing::Environment {
@@ -186,18 +189,60 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
 
 namespace {
 
-// Starts a built show in the folder of the built programs, its output thrown away.
-pid_t StartShow(const char *program, const std::map<std::string, std::string> &environment) {
+// Starts a built show in the folder of the built programs, its output (standard output and
+// error) into `output`, or thrown away.
+pid_t StartShow(const char *program, const std::map<std::string, std::string> &environment,
+                const char *output = "/dev/null") {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(BUILT_DIR) != 0) _exit(127);
     for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
+    freopen(output, "w", stdout);
+    dup2(fileno(stdout), fileno(stderr));
     execl(program, program, static_cast<char *>(nullptr));
     _exit(127);
   }
   return pid;
+}
+
+// Asks a window to close, by its title, as a window manager's close button does; false when no
+// such window is shown.
+bool PressCloseButton(const char *title) {
+  Display *display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Window root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char *name = nullptr;
+      if (XFetchName(display, children[i], &name) && name) {
+        if (std::strcmp(name, title) == 0) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+  }
+  if (found) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = found;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, found, False, NoEventMask, &event);
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return found != 0;
+}
+
+std::string FileText(const std::string &path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text, '\0');
+  return text;
 }
 
 // How the process ended: its exit status, 128 + the signal that killed it, or -1
@@ -217,23 +262,37 @@ int EndOf(pid_t pid, int seconds) {
 
 }  // namespace
 
-TEST(Live, CtrlCAndSigtermEndAShowCleanlyWithTheirStatus) {
+// A stopped show ends the loading line its dots left open, so the shell's prompt comes back on a
+// line of its own.
+TEST(Live, CtrlCSigtermAndTheCloseButtonEndAShowCleanlyWithTheirStatus) {
   const struct {
     const char *program;
-    int signal, status;
+    int signal, status;  // signal 0: the window's close button
   } cases[] = {
       {"./wavlor", SIGINT, 130},
       {"./wavlor2", SIGINT, 130},
       {"./wavlor2", SIGTERM, 143},
+      {"./wavlor", 0, 0},
+      {"./wavlor2", 0, 0},
   };
+  std::string output = std::filesystem::temp_directory_path() /
+                       ("wavlor-live-stop-" + std::to_string(getpid()) + ".txt");
   for (const auto &c : cases) {
-    pid_t pid = StartShow(c.program, {{"WAVLOR_SILENT", "1"}});
+    pid_t pid = StartShow(c.program, {{"WAVLOR_SILENT", "1"}}, output.c_str());
     // Into the first scene, past loading.
     sleep(4);
-    kill(pid, c.signal);
+    if (c.signal) {
+      kill(pid, c.signal);
+    } else {
+      EXPECT_TRUE(PressCloseButton(c.program + 2)) << c.program;
+    }
     // An exit status, not death by a signal (1000 + 128 + signal).
     EXPECT_EQ(EndOf(pid, 20), c.status) << c.program << " signal " << c.signal;
+    std::string text = FileText(output);
+    EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, ".\n") == 0)
+        << c.program << " signal " << c.signal << ":\n" << text;
   }
+  std::filesystem::remove(output);
 }
 
 TEST(Live, ALostDisplayEndsAShowWithItsStatusNotASignal) {

@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
+#include "datafile_bytes.h"
 #include "run_program.h"
 #include "show_runs.h"
 
@@ -36,6 +39,7 @@ struct FailureCase {
   std::function<void(const fs::path &)> spoil;
   int status;
   const char *outputEnd;
+  const char *reason = "";  // a line before the end that says what is wrong
 };
 
 constexpr auto kOverwrite = fs::copy_options::overwrite_existing;
@@ -49,16 +53,19 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
       {"wavlor foreign module", "wavlor", [](auto &f) { Scribble(f / "wavlor.xm"); }, 1,
        ".\nError reading wavlor.xm\n"},
       {"wavlor without datafile", "wavlor", [](auto &f) { fs::remove(f / "wavlor.dat"); }, 1,
-       ".\n  Error loading wavlor.dat!\n\n"},
+       "  Error loading wavlor.dat!\n\n",
+       "..\nwavlor.dat: cannot be read: No such file or directory\n"},
       {"wavlor truncated datafile", "wavlor", [](auto &f) { Truncate(f / "wavlor.dat"); }, 1,
-       ".\n  Error loading wavlor.dat!\n\n"},
+       "  Error loading wavlor.dat!\n\n", "..\nwavlor.dat: object "},
       {"wavlor foreign datafile", "wavlor", [](auto &f) { Scribble(f / "wavlor.dat"); }, 1,
-       ".\n  Error loading wavlor.dat!\n\n"},
+       "  Error loading wavlor.dat!\n\n", "..\nwavlor.dat: is not an Allegro datafile\n"},
       {"wavlor datafile of other objects", "wavlor",
-       [](auto &f) { WriteOtherDatafile(f / "wavlor.dat"); }, 1, "  Error loading wavlor.dat!\n\n"},
+       [](auto &f) { WriteOtherDatafile(f / "wavlor.dat"); }, 1, "  Error loading wavlor.dat!\n\n",
+       "\nwavlor.dat: object 0 is a DATA object, not a bitmap\n"},
       {"wavlor given wavlor2's datafile", "wavlor",
        [](auto &f) { fs::copy_file(f / "wavlor2.dat", f / "wavlor.dat", kOverwrite); }, 1,
-       "  Error loading wavlor.dat!\n\n"},
+       "  Error loading wavlor.dat!\n\n",
+       "\nwavlor.dat: object 0 (ASCtrois) is a DATA object, not a bitmap\n"},
       {"wavlor given a module as a mesh", "wavlor",
        [](auto &f) { fs::copy_file(f / "wavlor.xm", f / "cube.asc", kOverwrite); }, 2,
        "cube.asc: the mesh ends too early\nUnexpected EOF\n"},
@@ -83,24 +90,89 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
        },
        1, "  Loading.\nError reading wavlor2.xm\n"},
       {"wavlor2 without datafile", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.dat"); }, 201,
-       "  Error loading wavlor2.dat!\n\n"},
+       "  Error loading wavlor2.dat!\n\n",
+       "\nwavlor2.dat: cannot be read: No such file or directory\n"},
       {"wavlor2 truncated datafile", "wavlor2", [](auto &f) { Truncate(f / "wavlor2.dat"); }, 201,
-       "  Error loading wavlor2.dat!\n\n"},
+       "  Error loading wavlor2.dat!\n\n", "\nwavlor2.dat: object "},
       {"wavlor2 datafile of other objects", "wavlor2",
        [](auto &f) { WriteOtherDatafile(f / "wavlor2.dat"); }, 201,
-       "  Error loading wavlor2.dat!\n\n"},
+       "  Error loading wavlor2.dat!\n\n", "\nwavlor2.dat: object 6 is missing (1 objects)\n"},
       {"wavlor2 given wavlor's datafile", "wavlor2",
        [](auto &f) { fs::copy_file(f / "wavlor.dat", f / "wavlor2.dat", kOverwrite); }, 201,
-       "  Error loading wavlor2.dat!\n\n"},
+       "  Error loading wavlor2.dat!\n\n", "\nwavlor2.dat: object 6 "},
       {"wavlor2 foreign datafile", "wavlor2", [](auto &f) { Scribble(f / "wavlor2.dat"); }, 201,
-       "  Error loading wavlor2.dat!\n\n"},
+       "  Error loading wavlor2.dat!\n\n", "\nwavlor2.dat: is not an Allegro datafile\n"},
   };
   for (const FailureCase &c : cases) {
     fs::path folder = ShowFolder();
     c.spoil(folder);
-    ProgramRun run = RunShow(folder, c.program);
+    ProgramRun run = RunShow(folder, c.program, {}, kHeadless);
     EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.output;
     EXPECT_TRUE(EndsWith(run.output, c.outputEnd)) << c.name << "\n" << run.output;
+    if (!*c.reason) continue;
+    // The reason is the line just before the end.
+    size_t reason = run.output.rfind(c.reason);
+    ASSERT_NE(reason, std::string::npos) << c.name << "\n" << run.output;
+    size_t lineEnd = run.output.find('\n', reason + std::strlen(c.reason) - 1);
+    EXPECT_EQ(lineEnd + 1, run.output.size() - std::strlen(c.outputEnd))
+        << c.name << "\n" << run.output;
+  }
+}
+
+TEST(Programs, DamagedDatafilesAreRefusedNamingTheObjectOrPlayButNeverEndInASignal) {
+  const struct {
+    const char *program, *datafile;
+    int refusal;
+    const char *error;
+  } shows[] = {{"wavlor", "wavlor.dat", 1, "  Error loading wavlor.dat!\n\n"},
+               {"wavlor2", "wavlor2.dat", 201, "  Error loading wavlor2.dat!\n\n"}};
+  std::map<std::string, std::string> hurried = kHeadless;
+  hurried["WAVLOR_KEYS"] = "F1:tick=0- ESC:tick=0-";
+  std::mt19937 random(21);
+  for (const auto &show : shows) {
+    fs::path folder = ShowFolder();
+    fs::path datafile = folder / show.datafile;
+    std::vector<uint8_t> plain = ReadBytes(datafile.string());
+    WriteBytes((folder / "compressed.dat").string(), plain);
+    ProgramRun dat = RunProgram(ALLEGRO_DAT, "dat", {"-c1", "-n0", "compressed.dat"},
+                                folder.string(), {});
+    ASSERT_EQ(dat.status, 0) << dat.output;
+    std::vector<uint8_t> compressed = ReadBytes((folder / "compressed.dat").string());
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {{"undamaged", compressed}};
+    for (int i = 0; i < 12; ++i) {
+      std::vector<uint8_t> bytes = compressed;
+      size_t at = 12 + random() % (bytes.size() - 12);
+      bytes[at] ^= uint8_t(1 + random() % 255);
+      cases.push_back({"byte " + std::to_string(at) + " flipped", bytes});
+    }
+    for (int i = 0; i < 4; ++i) {
+      std::vector<uint8_t> bytes = compressed;
+      bytes.resize(12 + random() % (bytes.size() - 12));
+      cases.push_back({"cut at " + std::to_string(bytes.size()), bytes});
+    }
+    std::vector<ObjectSpan> objects = TopLevelObjects(plain);
+    for (int i = 0; i < 8; ++i) {
+      size_t index = random() % objects.size();
+      std::vector<uint8_t> bytes = plain;
+      PutLongAt(bytes, objects[index].sizesAt + 4, uint32_t(-int32_t(objects[index].size)));
+      cases.push_back({"object " + std::to_string(index) + "'s size negated", bytes});
+    }
+    for (const auto &[what, bytes] : cases) {
+      WriteBytes(datafile.string(), bytes);
+      ProgramRun run = RunShow(folder, show.program, {}, hurried);
+      std::string context = std::string(show.datafile) + ", " + what + "\n" + run.output;
+      ASSERT_LT(run.status, 128) << context;
+      if (what == "undamaged") {
+        EXPECT_EQ(run.status, 0) << context;
+      } else if (run.status == show.refusal && EndsWith(run.output, show.error)) {
+        EXPECT_NE(run.output.find("\n" + std::string(show.datafile) + ": object "),
+                  std::string::npos)
+            << context;
+      } else if (run.status != 0) {
+        EXPECT_NE(run.output.find(std::string(show.datafile) + "#ASC"), std::string::npos)
+            << context;
+      }
+    }
   }
 }
 
@@ -330,6 +402,16 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_REPORT", "/nonexistent/folder/report"}},
        4,
        "wavlor2: cannot write WAVLOR_REPORT file"},
+      // So does a frame-times file: at its close after a short run, at its first full block
+      // in a long one.
+      {{{"WAVLOR_HEADLESS", "1"},
+        {"WAVLOR_KEYS", "F1:tick=0- ESC:tick=0-"},
+        {"WAVLOR_TIMES", "/dev/full"}},
+       4,
+       "wavlor2: cannot write WAVLOR_TIMES file /dev/full: No space left on device"},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_TIMES", "/dev/full"}},
+       4,
+       "wavlor2: cannot write WAVLOR_TIMES file /dev/full: No space left on device"},
   };
   for (const auto &c : cases) {
     ProgramRun run = RunShow(folder, "wavlor2", {}, c.environment);

@@ -102,7 +102,7 @@ TEST(KeyScript, WordsInAnyCaseAndSaysWhatIsWrong) {
   }
 }
 
-TEST(ParseSettingNumber, TrimsSpacesAndRefusesSignsAndValuesOutOfRange) {
+TEST(ParseSettingNumber, DecimalOrHexadecimalTrimmedWithoutSignWithinRange) {
   const struct {
     const char *text;
     bool accepted;
@@ -112,7 +112,18 @@ TEST(ParseSettingNumber, TrimsSpacesAndRefusesSignsAndValuesOutOfRange) {
       {" 70", true, 70},
       {"70 ", true, 70},
       {"0x46", true, 70},
+      {"0X46", true, 70},
+      {"0x0046", true, 70},
       {"7000", true, 7000},
+      // Leading zeros keep a number decimal: never octal.
+      {"070", true, 70},
+      {"010", true, 10},
+      {"08", true, 8},
+      {"0009", true, 9},
+      {"0x", false, 0},
+      {"0x-46", false, 0},
+      {"0x 46", false, 0},
+      {"7 0", false, 0},
       {"+70", false, 0},
       {"-70", false, 0},
       {"7001", false, 0},

@@ -56,16 +56,16 @@ int main(int argc, char *argv[]) {
   std::string datafilePath = FileBesideProgram(argv[0], "wavlor.dat");
   std::fflush(stdout);
   PrintDot();
-  data = LoadCheckedDatafile(datafilePath.c_str());
-  // A datafile whose objects are not what the scenes read would crash them.
-  if (std::string problem = data ? DatafileLayoutProblem(data, WavlorDatafileLayout()) : "";
-      !problem.empty()) {
-    std::fprintf(stderr, "wavlor.dat: %s\n", problem.c_str());
-    data = nullptr;
-  }
+  // A damaged datafile, or one whose objects are not what the scenes read, would crash them.
+  std::string problem;
+  data = LoadCheckedDatafile(datafilePath.c_str(), WavlorDatafileLayout(), &problem);
   if (!data) {
+    // The reason stands on a line of its own, below the loading dots.
+    std::printf("\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "wavlor.dat: %s\n", problem.c_str());
     allegro_exit();
-    std::puts("\n  Error loading wavlor.dat!\n");
+    std::puts("  Error loading wavlor.dat!\n");
     std::exit(1);
   }
   PrintDot();
@@ -75,6 +75,7 @@ int main(int argc, char *argv[]) {
     std::printf("\nError reading wavlor.xm\n");
     return 1;
   }
+  RefuseStartPastShow(module, kShowLastPosition);
   PrintDot();
   InitDemo();
   play_mod(module, TRUE);

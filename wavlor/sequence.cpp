@@ -87,7 +87,7 @@ void Demo() {
   SetGfxMode(mode, 640, 480);
   PlayScene(PartEyeGore, "PartEyeGore", 0x1aff);
   SetGfxMode(mode, 320, 200);
-  PlayScene(PartFinal, "PartFinal", 0x2000);
+  PlayScene(PartFinal, "PartFinal", kShowLastPosition);
   destroy_bitmap(buffer);
   buffer = nullptr;
   FreeObjects();

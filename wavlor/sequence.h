@@ -22,6 +22,9 @@ extern Z3DObject cube, patate, aim, city, bizar, bizar2;
 // The objects of "wavlor.dat" the code reads, with their kinds and sizes.
 const std::vector<ObjectRequirement> &WavlorDatafileLayout();
 
+// The last music position the show plays: its last scene's end.
+constexpr int kShowLastPosition = 0x2000;
+
 void InitDemo();
 // Demo's 3D objects: initialised and loaded at its start, released at its end.
 void InitObjects();

@@ -87,6 +87,8 @@ void PartPanels() {
   BITMAP *roomPanel = create_bitmap_ex(8, kPanelWidth, kPanelHeight);
   BITMAP *emblem1 = create_bitmap_ex(16, 64, 64);
   BITMAP *emblem2 = create_bitmap_ex(16, 64, 64);
+  // A show started from 0x1800 on never draws the plasma, yet combines this layer every frame.
+  clear_bitmap(colourLayer);
   int plasmaSwing = 255;
   int overlayFade = 255;
   float lightningCount = 0;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The closing scroller holds the music on order 36: a show started anywhere in it plays the scroller.
+constexpr int kEndScrollLastPosition = 0x24ff;
+
 void PrintClosingScreen() {
   std::printf("\n                       Wavlor 2 - a hicolor demo [FINAL]\n\n");
   static const char *const kLogo[] = {
@@ -57,6 +60,7 @@ int main(int argc, char *argv[]) {
     std::printf("Error reading wavlor2.xm\n");
     return 1;
   }
+  RefuseStartPastShow(module, kEndScrollLastPosition);
   play_mod(module, TRUE);
   set_mod_volume(128);
   InstallInt(TimerHandler, 1000);
@@ -66,7 +70,7 @@ int main(int argc, char *argv[]) {
   set_color_depth(8);
   SetGfxMode(displayMode <= 1 ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN, 640, 480);
   // The closing scene holds the music on order 36 and is timed by frames.
-  BeginScene("PartEndScroll", 0x24ff);
+  BeginScene("PartEndScroll", kEndScrollLastPosition);
   PartEndScroll();
   stop_mod();
   destroy_mod(module);

@@ -86,14 +86,12 @@ void Demo() {
   clear_bitmap(buffer);
   clear_bitmap(buffer8);
   set_color_conversion(COLORCONV_NONE);
-  data = LoadCheckedDatafile("wavlor2.dat");
-  // A datafile whose objects are not what the scenes read would crash them.
-  if (std::string problem = data ? DatafileLayoutProblem(data, Wavlor2DatafileLayout()) : "";
-      !problem.empty()) {
-    std::fprintf(stderr, "wavlor2.dat: %s\n", problem.c_str());
-    data = nullptr;
-  }
+  // A damaged datafile, or one whose objects are not what the scenes read, would crash them.
+  std::string problem;
+  data = LoadCheckedDatafile("wavlor2.dat", Wavlor2DatafileLayout(), &problem);
   if (!data) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wavlor2.dat: %s\n", problem.c_str());
     allegro_exit();
     std::printf("  Error loading wavlor2.dat!\n\n");
     std::exit(201);

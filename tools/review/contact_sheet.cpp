@@ -427,8 +427,12 @@ int main(int argc, char **argv) {
   std::printf("contact_sheet: wrote %s\n", picturesPath.c_str());
   if (StartSound() < 0 || install_mod(20) < 0) return 1;
   if (first) {
-    data = LoadCheckedDatafile("wavlor.dat");
-    if (!data) return 1;
+    std::string problem;
+    data = LoadCheckedDatafile("wavlor.dat", {}, &problem);
+    if (!data) {
+      std::fprintf(stderr, "contact_sheet: wavlor.dat %s\n", problem.c_str());
+      return 1;
+    }
   }
   module = load_mod(first ? "wavlor.xm" : "wavlor2.xm");
   if (!module) return 1;
