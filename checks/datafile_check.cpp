@@ -87,11 +87,8 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
   std::string subject = container.empty() ? "" : container + " ";
   int32_t count;
   if (!reader.long32(&count)) return subject + "ends before its object count";
-  // Every object takes at least its type and two sizes.
-  if (count < 0 || size_t(count) > reader.left() / 12) {
-    return subject + "announces " + std::to_string(count) + " objects, which its " +
-           std::to_string(reader.left()) + " bytes cannot hold";
-  }
+  // A count larger than the objects there are stops the walk where the stream ends.
+  if (count < 0) return subject + "announces " + std::to_string(count) + " objects";
   for (int32_t index = 0; index < count; ++index) {
     std::string name;
     bool named = false;

@@ -114,10 +114,11 @@ void ReportScene(const char *name);
 // held, with the music silent; the first scene that runs past it begins with the
 // music sought there. The position set, or -1.
 int StartPosition();
-// Once the module is loaded: ends the run with one line (status 4) when WAVLOR_START lies past
-// the song's end or past `showLastPosition`, the last position the show's last scene plays, so
-// that no scene would play it; the line names the last position a show can start at.
-void RefuseStartPastShow(const JGMOD *module, int showLastPosition);
+// Once the module is loaded: why WAVLOR_START cannot be used when it lies past the song's end or
+// past `showLastPosition`, the last position the show's last scene plays, so that no scene would
+// play it (naming the last position a show can start at); empty when it can. The program ends
+// with it (status 4).
+std::string StartPositionProblem(const JGMOD *module, int showLastPosition);
 // True while the scenes before the start position are being passed.
 bool PassingScenes();
 // Called as each scene begins, with the last position it plays (for a scene

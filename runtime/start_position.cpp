@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "backend.h"
@@ -33,14 +34,15 @@ void ReadStartPosition() {
   SetModMuted(true);
 }
 
-void RefuseStartPastShow(const JGMOD *module, int showLastPosition) {
+std::string StartPositionProblem(const JGMOD *module, int showLastPosition) {
   int last = std::min(showLastPosition, ModLastPosition(module));
-  if (startPosition > last) {
-    FailStartUp(kExitBadEnvironment,
+  if (startPosition <= last) return "";
+  char problem[160];
+  std::snprintf(problem, sizeof problem,
                 "bad WAVLOR_START \"%s\": past the end of the show; the last position it can "
                 "start at is 0x%04x",
                 startSetting, last);
-  }
+  return problem;
 }
 
 int StartPosition() {

@@ -149,6 +149,16 @@ int LineCount(const std::string &text) {
   return int(std::count(text.begin(), text.end(), '\n'));
 }
 
+TEST(Live, AStartPastTheShowIsRefusedInOneLineAsHeadless) {
+  ProgramRun run = RunProgram(std::string(BUILT_DIR) + "/wavlor2", "wavlor2", {}, BUILT_DIR,
+                              {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", "0x3000"}});
+  EXPECT_EQ(run.status, kExitBadEnvironment) << run.output;
+  EXPECT_NE(run.output.find("\nwavlor2: bad WAVLOR_START \"0x3000\": past the end of the show; "
+                            "the last position it can start at is 0x243f\n"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice) {
   namespace fs = std::filesystem;
   fs::path bare = fs::path(::testing::TempDir()) / "home-without-sound";

@@ -161,7 +161,8 @@ TEST(Programs, DamagedDatafilesAreRefusedNamingTheObjectOrPlayButNeverEndInASign
       WriteBytes(datafile.string(), bytes);
       ProgramRun run = RunShow(folder, show.program, {}, hurried);
       std::string context = std::string(show.datafile) + ", " + what + "\n" + run.output;
-      ASSERT_LT(run.status, 128) << context;
+      // A signal would show as 128 and its number (at most 64), never the refusal's 201.
+      ASSERT_TRUE(run.status < 128 || run.status == show.refusal) << context;
       if (what == "undamaged") {
         EXPECT_EQ(run.status, 0) << context;
       } else if (run.status == show.refusal && EndsWith(run.output, show.error)) {
@@ -321,6 +322,32 @@ TEST(Programs, Wavlor2PlaysEverySceneInOrderThenItsClosingScrollerTheSameEachRun
                                       "mode 640x480x8", "scene PartEndScroll 2301", "text"}));
 }
 
+TEST(Programs, AStartNoSceneWouldPlayIsRefusedNamingTheLastThatCan) {
+  fs::path folder = ShowFolder();
+  const struct {
+    const char *program, *start;
+    int status;
+    const char *ending;
+  } cases[] = {
+      // wavlor's last scene ends at 0x2000, a little before its song does.
+      {"wavlor", "0x2001", 4,
+       "...\nwavlor: bad WAVLOR_START \"0x2001\": past the end of the show; the last position it "
+       "can start at is 0x2000\n"},
+      {"wavlor", "0xfffe", 4,
+       "...\nwavlor: bad WAVLOR_START \"0xfffe\": past the end of the show; the last position it "
+       "can start at is 0x2000\n"},
+      // wavlor2's closing scroller plays the song's last order.
+      {"wavlor2", "0x243f", 0, "  Find the code where you found this program.\n"},
+  };
+  for (const auto &c : cases) {
+    std::map<std::string, std::string> environment = kHeadless;
+    environment["WAVLOR_START"] = c.start;
+    ProgramRun run = RunShow(folder, c.program, {}, environment);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_TRUE(EndsWith(run.output, c.ending)) << run.output;
+  }
+}
+
 TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {
   fs::path here = ScratchFolder();
   fs::path elsewhere = here / "elsewhere";
@@ -389,10 +416,15 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
         {"WAVLOR_RECORD_END", "0x800"}},
        4,
        "wavlor2: bad WAVLOR_RECORD_END \"0x800\""},
-      // Every scene passed, the closing scroller too: nothing to record.
+      // Past the song's end no scene would play, recording or not: refused before the show.
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_RECORD", "show.mp4"}, {"WAVLOR_START", "0x2500"}},
        4,
-       "wavlor2: nothing recorded: WAVLOR_START 0x2500 lies past the show's last scene"},
+       "wavlor2: bad WAVLOR_START \"0x2500\": past the end of the show; the last position it "
+       "can start at is 0x243f"},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_START", "0x2440"}},
+       4,
+       "wavlor2: bad WAVLOR_START \"0x2440\": past the end of the show; the last position it "
+       "can start at is 0x243f"},
       // A report that cannot take its lines ends the run rather than lose them.
       {{{"WAVLOR_HEADLESS", "1"},
         {"WAVLOR_KEYS", "F1:tick=0- ESC:tick=0-"},

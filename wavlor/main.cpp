@@ -75,7 +75,10 @@ int main(int argc, char *argv[]) {
     std::printf("\nError reading wavlor.xm\n");
     return 1;
   }
-  RefuseStartPastShow(module, kShowLastPosition);
+  if (std::string problem = StartPositionProblem(module, kShowLastPosition); !problem.empty()) {
+    std::printf("\n");
+    FailStartUp(kExitBadEnvironment, "%s", problem.c_str());
+  }
   PrintDot();
   InitDemo();
   play_mod(module, TRUE);

@@ -60,7 +60,10 @@ int main(int argc, char *argv[]) {
     std::printf("Error reading wavlor2.xm\n");
     return 1;
   }
-  RefuseStartPastShow(module, kEndScrollLastPosition);
+  if (std::string problem = StartPositionProblem(module, kEndScrollLastPosition);
+      !problem.empty()) {
+    FailStartUp(kExitBadEnvironment, "%s", problem.c_str());
+  }
   play_mod(module, TRUE);
   set_mod_volume(128);
   InstallInt(TimerHandler, 1000);
