@@ -14,30 +14,42 @@ ProgramRun RunProgram(const std::string &program, const std::string &argv0,
                       const std::vector<std::string> &arguments, const std::string &folder,
                       const std::map<std::string, std::string> &environment, int timeoutSeconds) {
   ProgramRun run;
+  // Everything the child needs is made before the fork: between fork and exec a child of a
+  // process with other threads may only make calls that take no locks (no malloc, no setenv).
+  std::map<std::string, std::string> variables;
+  for (char **entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    size_t equals = text.find('=');
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto &[name, value] : environment) {
+    if (value.empty()) {
+      variables.erase(name);
+    } else {
+      variables[name] = value;
+    }
+  }
+  std::vector<std::string> entries;
+  for (const auto &[name, value] : variables) entries.push_back(name + "=" + value);
+  std::vector<char *> envp;
+  for (std::string &entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(argv0.c_str()));
+  for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+  argv.push_back(nullptr);
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return run;
+  // Close-on-exec: a program started from another thread at the same time must not hold this
+  // pipe open (the child's standard output and error are copies, which stay open).
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
   pid_t child = fork();
   if (child == 0) {
     dup2(pipeEnds[1], STDOUT_FILENO);
     dup2(pipeEnds[1], STDERR_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
     int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     if (chdir(folder.c_str()) != 0) _exit(127);
-    for (const auto &[name, value] : environment) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(argv0.c_str()));
-    for (const std::string &argument : arguments)
-      argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(pipeEnds[1]);

@@ -12,7 +12,8 @@ struct ProgramRun {
 
 // Runs `program` with argv[0] = argv0 and the given arguments in `folder`,
 // with the environment changed by `environment` (an empty value removes a
-// variable). A run that outlasts `timeoutSeconds` is killed.
+// variable). A run that outlasts `timeoutSeconds` is killed. Several threads may run programs
+// at once.
 ProgramRun RunProgram(const std::string &program, const std::string &argv0,
                       const std::vector<std::string> &arguments, const std::string &folder,
                       const std::map<std::string, std::string> &environment,
