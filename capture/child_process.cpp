@@ -3,6 +3,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,13 +27,13 @@ ChildProcess::~ChildProcess() {
   kill();
 }
 
-bool ChildProcess::start(const std::vector<std::string> &words, bool withInput,
+bool ChildProcess::start(const std::vector<std::string> &words, bool withInput, bool withOutput,
                          std::string *error) {
   std::vector<char *> argv;
   for (const std::string &word : words) argv.push_back(const_cast<char *>(word.c_str()));
   argv.push_back(nullptr);
-  int input[2] = {-1, -1}, errors[2] = {-1, -1};
-  if ((withInput && pipe(input) != 0) || pipe(errors) != 0) {
+  int input[2] = {-1, -1}, errors[2] = {-1, -1}, outputs[2] = {-1, -1};
+  if ((withInput && pipe(input) != 0) || (withOutput && pipe(outputs) != 0) || pipe(errors) != 0) {
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
@@ -47,6 +48,13 @@ bool ChildProcess::start(const std::vector<std::string> &words, bool withInput,
     posix_spawn_file_actions_addclose(&actions, input[1]);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  if (withOutput) {
+    // It waits for us to read what it writes; we never wait for it to write.
+    fcntl(outputs[0], F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_adddup2(&actions, outputs[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, outputs[0]);
+    posix_spawn_file_actions_addclose(&actions, outputs[1]);
   }
   posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, errors[0]);
@@ -64,14 +72,17 @@ bool ChildProcess::start(const std::vector<std::string> &words, bool withInput,
   posix_spawn_file_actions_destroy(&actions);
   close(errors[1]);
   if (withInput) close(input[0]);
+  if (withOutput) close(outputs[1]);
   if (failed) {
     pid_ = -1;
     if (withInput) close(input[1]);
+    if (withOutput) close(outputs[0]);
     close(errors[0]);
     *error = "cannot start " + words[0] + ": " + std::strerror(failed);
     return false;
   }
   errors_ = errors[0];
+  outputs_ = withOutput ? outputs[0] : -1;
   if (withInput) input_ = fdopen(input[1], "wb");
   return true;
 }
@@ -84,10 +95,12 @@ bool ChildProcess::closeInput() {
 }
 
 void ChildProcess::collect() {
-  if (errors_ < 0) return;
-  char chunk[1024];
+  char chunk[4096];
   ssize_t got;
-  while ((got = read(errors_, chunk, sizeof chunk)) > 0) {
+  while (outputs_ >= 0 && (got = read(outputs_, chunk, sizeof chunk)) > 0) {
+    output_.append(chunk, size_t(got));
+  }
+  while (errors_ >= 0 && (got = read(errors_, chunk, sizeof chunk)) > 0) {
     said_.append(chunk, size_t(got));
     if (said_.size() > kKeptWords) said_.erase(0, said_.size() - kKeptWords);
   }
@@ -102,7 +115,9 @@ bool ChildProcess::finished() {
     pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) break;
     if ((done < 0 && errno != EINTR) || RecordingStopSignal()) return false;
-    usleep(5000);
+    // Woken by what it writes, or after a few milliseconds to see whether it has ended.
+    pollfd ends[2] = {{outputs_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    poll(ends, 2, 5);
   }
   pid_ = -1;
   collect();
@@ -124,9 +139,9 @@ void ChildProcess::kill() {
     }
     pid_ = -1;
   }
-  if (errors_ >= 0) {
-    close(errors_);
-    errors_ = -1;
+  for (int *end : {&errors_, &outputs_}) {
+    if (*end >= 0) close(*end);
+    *end = -1;
   }
 }
 

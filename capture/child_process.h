@@ -13,8 +13,11 @@ class ChildProcess {
   ~ChildProcess();
   // Starts the program with the given words, in a process group of its own so that Ctrl+C
   // reaches only the recorder, which ends it. With `withInput` its standard input is a pipe
-  // (input()); otherwise /dev/null. False and a reason when it cannot start.
-  bool start(const std::vector<std::string> &words, bool withInput, std::string *error);
+  // (input()); otherwise /dev/null. With `withOutput` what it writes on standard output is
+  // kept (output()); otherwise it goes where the recorder's goes. False and a reason when
+  // it cannot start.
+  bool start(const std::vector<std::string> &words, bool withInput, bool withOutput,
+             std::string *error);
   FILE *input() const { return input_; }
   // Closes the input pipe; false when what was buffered could not be written.
   bool closeInput();
@@ -26,13 +29,16 @@ class ChildProcess {
   bool running() const { return pid_ > 0; }
   // The last line it wrote on standard error, or how it ended when it said nothing.
   std::string lastWords();
+  // What it wrote on standard output, once it has finished.
+  const std::string &output() const { return output_; }
 
  private:
   void collect();
 
   pid_t pid_ = -1;
   FILE *input_ = nullptr;
-  int errors_ = -1;  // the reading end of its standard error, never blocking
-  std::string said_;
+  int errors_ = -1;   // the reading end of its standard error, never blocking
+  int outputs_ = -1;  // the reading end of its standard output, never blocking for us
+  std::string said_, output_;
   std::string ending_;
 };

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -73,8 +74,7 @@ Recorder recorder;
 [[noreturn]] void Fail(const std::string &reason) {
   // A stop interrupts what it finds under way: that is no failure.
   if (RecordingStopSignal()) Stopped();
-  Leave(kExitRecordingFailed,
-        "recording failed: " + reason + " (the unfinished files are removed)");
+  Leave(kExitRecordingFailed, "recording failed: " + reason + "; the unfinished files are removed");
 }
 
 int64_t SoundFrameOf(int64_t videoFrame) {
@@ -220,7 +220,7 @@ void OnSound(const int16_t *stereo, size_t frames) {
     ok = ok && r.output->writeSound(stereo + 2 * skip, int64_t(frames) - skip);
     r.soundWritten += int64_t(frames) - skip;
   }
-  if (!ok) Fail("cannot write the sound");
+  if (!ok) Fail(std::string("cannot write the sound: ") + std::strerror(errno));
 }
 
 void FinishAtExit() {

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "child_process.h"
@@ -57,6 +59,31 @@ bool WritePng(const std::string &path, const uint8_t *rgb, int width, int height
   if (std::fclose(file) != 0) return false;
   errno = failure;
   return ok;
+}
+
+// What ffmpeg's framecrc listing of a file with a video stream 0 and a sound stream 1 holds.
+struct PacketCount {
+  int64_t video = 0;
+  double soundEnd = 0;  // seconds
+};
+
+PacketCount CountPackets(const std::string &listing) {
+  PacketCount count;
+  double soundUnit = 0;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    long long stream = 0, dts = 0, pts = 0, duration = 0, numerator = 0, denominator = 0;
+    if (std::sscanf(line.c_str(), "#tb 1: %lld/%lld", &numerator, &denominator) == 2 &&
+        denominator > 0) {
+      soundUnit = double(numerator) / double(denominator);
+    } else if (std::sscanf(line.c_str(), "%lld, %lld, %lld, %lld", &stream, &dts, &pts,
+                           &duration) == 4) {
+      if (stream == 0) ++count.video;
+      if (stream == 1)
+        count.soundEnd = std::max(count.soundEnd, double(pts + duration) * soundUnit);
+    }
+  }
+  return count;
 }
 
 // Frames go to one ffmpeg as they come and the sound to a WAV file beside the
@@ -110,7 +137,7 @@ class VideoOutput : public RecordingOutput {
       words.push_back(word);
     }
     words.push_back(videoPath_);
-    if (!encoder_.start(words, true, error)) return false;
+    if (!encoder_.start(words, true, false, error)) return false;
     if (!sound_.open(soundPath_, format_.sampleRate)) {
       *error = "cannot write " + soundPath_ + ": " + std::strerror(errno);
       return false;
@@ -123,7 +150,10 @@ class VideoOutput : public RecordingOutput {
   }
 
   bool writeFrame(const uint8_t *frame, size_t bytes, std::string *error) override {
-    if (std::fwrite(frame, 1, bytes, encoder_.input()) == bytes) return true;
+    if (std::fwrite(frame, 1, bytes, encoder_.input()) == bytes) {
+      ++frames_;
+      return true;
+    }
     // Most often ffmpeg has given up: its last words say why.
     encoder_.closeInput();
     encoder_.finished();
@@ -146,6 +176,7 @@ class VideoOutput : public RecordingOutput {
       *error = "cannot write " + soundPath_ + ": " + std::strerror(errno);
       return false;
     }
+    soundSeconds_ = double(soundFrames) / format_.sampleRate;
     std::vector<std::string> words = {
         ffmpeg_,    "-hide_banner", "-loglevel", "error", "-nostats", "-y",   "-f",
         "matroska", "-i",           videoPath_,  "-f",    "wav",      "-i",   soundPath_,
@@ -162,11 +193,12 @@ class VideoOutput : public RecordingOutput {
       words.push_back(word);
     }
     words.push_back(unfinishedPath_);
-    if (!muxer_.start(words, false, error)) return false;
+    if (!muxer_.start(words, false, false, error)) return false;
     if (!muxer_.finished()) {
       *error = "ffmpeg could not put the frames and the sound together: " + muxer_.lastWords();
       return false;
     }
+    if (!complete(error)) return false;
     if (!PutInPlace(unfinishedPath_, path_, error)) return false;
     finished_ = true;
     std::remove(videoPath_.c_str());
@@ -177,6 +209,7 @@ class VideoOutput : public RecordingOutput {
   void discard() override {
     encoder_.kill();
     muxer_.kill();
+    reader_.kill();
     sound_.abandon();
     for (const std::string *file : {&unfinishedPath_, &videoPath_, &soundPath_}) {
       std::remove(file->c_str());
@@ -188,11 +221,34 @@ class VideoOutput : public RecordingOutput {
   std::string written() const override { return path_; }
 
  private:
+  // Whether the finished file holds every frame and the sound to its end, as ffmpeg reads it
+  // back: a write that fails (a full disk) can leave ffmpeg's status at 0 and the file short.
+  bool complete(std::string *error) {
+    std::vector<std::string> words = {
+        ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-i", unfinishedPath_, "-map",
+        "0",     "-c",           "copy",      "-f",    "framecrc", "-"};
+    if (!reader_.start(words, false, true, error)) return false;
+    bool read = reader_.finished();
+    std::string complaint = reader_.lastWords();
+    PacketCount packets = CountPackets(reader_.output());
+    // Sound packets hold up to a tenth of a second.
+    if (read && complaint.empty() && packets.video == frames_ &&
+        packets.soundEnd > soundSeconds_ - 0.15) {
+      return true;
+    }
+    *error = "the finished file is short (" + std::to_string(packets.video) + " of " +
+             std::to_string(frames_) + " frames" + (complaint.empty() ? "" : ", " + complaint) +
+             ")";
+    return false;
+  }
+
   std::string ffmpeg_, path_;
   RecordingFormat format_;
   std::string unfinishedPath_, videoPath_, soundPath_;
-  ChildProcess encoder_, muxer_;
+  ChildProcess encoder_, muxer_, reader_;
   WavFile sound_;
+  int64_t frames_ = 0;
+  double soundSeconds_ = 0;
   bool finished_ = false;
 };
 
