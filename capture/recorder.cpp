@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "headless.h"
 #include "jgmod.h"
 #include "recording_output.h"
+#include "recording_stop.h"
 #include "settings.h"
 
 namespace {
@@ -28,7 +31,7 @@ using WallClock = std::chrono::steady_clock;
 struct Settings {
   std::string path;
   int startPosition = -1;  // WAVLOR_START, or -1
-  RecordingFormat format{1440, 1080, 60, 1, false, kModSampleRate};
+  RecordingFormat format;
   int endPosition = -1;
 };
 
@@ -48,16 +51,30 @@ struct Recorder {
   WallClock::time_point began, lastShown;
   double musicFrom = 0, musicTo = 0;
   bool terminal = false;
+  bool lineOpen = false;  // a progress line waits for its end on a terminal
   int tenthsShown = -1;
   bool showEnded = false;
 };
 
 Recorder recorder;
 
-[[noreturn]] void Fail(const std::string &reason) {
+// Ends the run after one line on standard error, below the progress line, with nothing of
+// the recording left behind.
+[[noreturn]] void Leave(int status, const std::string &line) {
+  if (recorder.output) recorder.output->discard();
   std::fflush(stdout);
-  std::fprintf(stderr, "\n%s: recording failed: %s\n", ProgramName(), reason.c_str());
-  std::_Exit(kExitRecordingFailed);
+  std::fprintf(stderr, "%s%s: %s\n", recorder.lineOpen ? "\n" : "", ProgramName(), line.c_str());
+  std::_Exit(status);
+}
+
+[[noreturn]] void Stopped() {
+  Leave(128 + RecordingStopSignal(), "recording stopped");
+}
+
+[[noreturn]] void Fail(const std::string &reason) {
+  // A stop interrupts what it finds under way: that is no failure.
+  if (RecordingStopSignal()) Stopped();
+  Leave(kExitRecordingFailed, "recording failed: " + reason + "; the unfinished files are removed");
 }
 
 int64_t SoundFrameOf(int64_t videoFrame) {
@@ -78,7 +95,7 @@ double VideoSeconds(int64_t frames) {
   return double(frames) * f.rateSeconds / f.rateFrames;
 }
 
-// One line: a bar of the music to go, the position, frames, speed and time left.
+// One line: a bar of the music to go, the show's time, frames, speed and time left.
 void ShowProgress(int64_t frames, bool last) {
   Recorder &r = recorder;
   // A whole show's recording begins before the music is loaded.
@@ -103,12 +120,14 @@ void ShowProgress(int64_t frames, bool last) {
   constexpr int kBar = 24;
   std::string bar(size_t(share * kBar), '#');
   bar.resize(kBar, '.');
-  int position = MusicPosition();
-  std::fprintf(stderr, "%s%s [%s] %02x:%02x  %lld frames  %.2fx real time  %s left%s",
-               r.terminal ? "\r" : "", ProgramName(), bar.c_str(), position >> 8, position & 0xff,
-               static_cast<long long>(frames), speed,
+  // The show's time: where the recording began in the song, and the frames since.
+  double showSeconds = r.musicFrom + VideoSeconds(frames);
+  std::fprintf(stderr, "%s%s [%s] %s  %lld frames  %.2fx real time  %s left%s",
+               r.terminal ? "\r" : "", ProgramName(), bar.c_str(),
+               Clock(double(int64_t(showSeconds))).c_str(), static_cast<long long>(frames), speed,
                share > 0 ? Clock(wall * (1 - share) / share).c_str() : "?:??",
                r.terminal && !last ? "  " : "\n");
+  r.lineOpen = r.terminal && !last;
   std::fflush(stderr);
 }
 
@@ -126,6 +145,12 @@ void Begin(int64_t videoFrame) {
     r.output = OpenPictureOutput(r.settings.path, format, &error);
   }
   if (!r.output) Fail(error);
+  for (const std::string &result : r.output->results()) {
+    if (std::filesystem::exists(result)) {
+      std::fprintf(stderr, "%s: %s is there already: this recording replaces it once complete\n",
+                   ProgramName(), result.c_str());
+    }
+  }
   r.scaler = std::make_unique<FrameScaler>(format.width, format.height, r.output->layout());
   r.frame.resize(r.scaler->frameBytes());
   r.firstFrame = videoFrame;
@@ -140,6 +165,7 @@ void Finish(int64_t endFrame) {
   Recorder &r = recorder;
   r.state = State::done;
   if (endFrame == r.firstFrame) {
+    r.output->discard();
     r.output.reset();
     return;
   }
@@ -159,6 +185,7 @@ void Finish(int64_t endFrame) {
 
 void OnVideoFrame(int64_t videoFrame) {
   Recorder &r = recorder;
+  if (RecordingStopSignal()) Stopped();
   r.nextFrame = videoFrame + 1;
   if (r.state != State::recording) return;
   if (r.settings.endPosition >= 0 && MusicPosition() >= r.settings.endPosition) {
@@ -168,8 +195,9 @@ void OnVideoFrame(int64_t videoFrame) {
     std::exit(0);
   }
   r.scaler->scale(screen, ShownPalette(), r.frame.data());
-  if (!r.output->writeFrame(r.frame.data(), r.frame.size())) {
-    Fail("cannot write frame " + std::to_string(videoFrame - r.firstFrame));
+  std::string error;
+  if (!r.output->writeFrame(r.frame.data(), r.frame.size(), &error)) {
+    Fail("frame " + std::to_string(videoFrame - r.firstFrame) + ": " + error);
   }
   ShowProgress(videoFrame + 1 - r.firstFrame, false);
 }
@@ -192,20 +220,47 @@ void OnSound(const int16_t *stereo, size_t frames) {
     ok = ok && r.output->writeSound(stereo + 2 * skip, int64_t(frames) - skip);
     r.soundWritten += int64_t(frames) - skip;
   }
-  if (!ok) Fail("cannot write the sound");
+  if (!ok) Fail(std::string("cannot write the sound: ") + std::strerror(errno));
 }
 
 void FinishAtExit() {
   Recorder &r = recorder;
-  if (r.state == State::recording) Finish(r.nextFrame);
-  // A show that failed keeps its own message and status.
+  if (r.state == State::recording && r.showEnded) Finish(r.nextFrame);
+  if (r.state == State::recording) {
+    // A show that fails on the way keeps its own message and status; what was recorded
+    // of it is no recording of the show.
+    r.output->discard();
+    if (r.nextFrame > r.firstFrame) {
+      std::fprintf(stderr, "%s%s: nothing recorded: the show did not reach its end\n",
+                   r.lineOpen ? "\n" : "", ProgramName());
+    }
+  }
   if (r.state == State::waiting && r.showEnded) {
+    // On standard output, where the show's other refusals are; no exit() inside exit().
+    std::printf("%s: nothing recorded: WAVLOR_START 0x%04x lies past the show's last scene\n",
+                ProgramName(), r.settings.startPosition);
     std::fflush(stdout);
-    std::fprintf(stderr,
-                 "%s: nothing recorded: WAVLOR_START 0x%04x lies past the show's last scene\n",
-                 ProgramName(), r.settings.startPosition);
     std::_Exit(kExitBadEnvironment);
   }
+}
+
+// WIDTHxHEIGHT in decimal: 4:3, the width a multiple of 8 from 64 to 7680. Each number is
+// held to five digits and its range checked before they are multiplied.
+bool ParseFrameSize(const std::string &text, int *width, int *height) {
+  size_t cross = text.find('x');
+  if (cross == std::string::npos) return false;
+  std::string across = text.substr(0, cross), down = text.substr(cross + 1);
+  for (const std::string *number : {&across, &down}) {
+    if (number->empty() || number->size() > 5 ||
+        number->find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+  }
+  int w = std::stoi(across, nullptr, 10), h = std::stoi(down, nullptr, 10);
+  if (w < 64 || w > 7680 || w % 8 != 0 || w * 3 != h * 4) return false;
+  *width = w;
+  *height = h;
+  return true;
 }
 
 [[noreturn]] void Refuse(const char *name, const char *value, const char *expected) {
@@ -228,16 +283,11 @@ Settings ReadSettings(const char *path, int startPosition) {
     }
   }
   if (const char *size = std::getenv("WAVLOR_RECORD_SIZE"); size && *size) {
-    int width = 0, height = 0;
-    char end = 0;
-    if (std::sscanf(size, "%dx%d%c", &width, &height, &end) != 2 || width * 3 != height * 4 ||
-        width < 64 || width > 7680 || width % 8 != 0) {
+    if (!ParseFrameSize(size, &settings.format.width, &settings.format.height)) {
       Refuse("WAVLOR_RECORD_SIZE", size,
              "give WIDTHxHEIGHT in 4:3, the width a multiple of 8 "
              "from 64 to 7680 (1440x1080)");
     }
-    settings.format.width = width;
-    settings.format.height = height;
   }
   if (const char *codec = std::getenv("WAVLOR_RECORD_CODEC"); codec && *codec) {
     if (std::strcmp(codec, "lossless") == 0) {
@@ -245,6 +295,26 @@ Settings ReadSettings(const char *path, int startPosition) {
     } else if (std::strcmp(codec, "h264") != 0) {
       Refuse("WAVLOR_RECORD_CODEC", codec, "give h264 or lossless");
     }
+  }
+  if (const char *quality = std::getenv("WAVLOR_RECORD_QUALITY"); quality && *quality) {
+    long value = 0;
+    if (settings.format.lossless || !ParseSettingNumber(quality, 0, 51, &value)) {
+      Refuse("WAVLOR_RECORD_QUALITY", quality,
+             "give H.264's quality, 0 (lossless) to 51 (worst), for an h264 recording");
+    }
+    settings.format.quality = int(value);
+  }
+  if (const char *preset = std::getenv("WAVLOR_RECORD_PRESET"); preset && *preset) {
+    const char *presets[] = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
+                             "medium",    "slow",      "slower",   "veryslow"};
+    bool known = false;
+    for (const char *name : presets) known = known || std::strcmp(preset, name) == 0;
+    if (settings.format.lossless || !known) {
+      Refuse("WAVLOR_RECORD_PRESET", preset,
+             "give ultrafast, superfast, veryfast, faster, fast, medium, slow, slower or "
+             "veryslow, for an h264 recording");
+    }
+    settings.format.preset = preset;
   }
   if (settings.format.lossless && settings.path.size() >= 4 &&
       settings.path.compare(settings.path.size() - 4, 4, ".mp4") == 0) {
@@ -274,6 +344,8 @@ void StartRecorderFromEnvironment(int startPosition) {
   }
   // A failed write to ffmpeg is reported where it happens.
   std::signal(SIGPIPE, SIG_IGN);
+  // Ctrl+C and SIGTERM end ffmpeg and remove the unfinished files.
+  InstallRecordingStopHandlers();
   SetVideoSink(format.rateFrames, format.rateSeconds, OnVideoFrame);
   SetModAudioSink(OnSound);
   std::atexit(FinishAtExit);

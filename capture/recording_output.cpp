@@ -1,23 +1,21 @@
 // Where a recording goes: frames and sound muxed by ffmpeg, or PNG pictures and a WAV file.
 #include "recording_output.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
+#include "child_process.h"
 #include "wav_file.h"
-
-extern char **environ;
 
 namespace {
 
@@ -25,42 +23,67 @@ std::string RateText(const RecordingFormat &format) {
   return std::to_string(format.rateFrames) + "/" + std::to_string(format.rateSeconds);
 }
 
-// Starts a program with the given words; with `input` set its standard input
-// is a pipe whose writing end comes back there.
-bool Spawn(const std::vector<std::string> &words, pid_t *pid, FILE **input) {
-  std::vector<char *> argv;
-  for (const std::string &word : words) argv.push_back(const_cast<char *>(word.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int ends[2] = {-1, -1};
-  if (input) {
-    if (pipe(ends) != 0) return false;
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  int failed = posix_spawn(pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (input) {
-    close(ends[0]);
-    if (failed) {
-      close(ends[1]);
-      return false;
-    }
-    *input = fdopen(ends[1], "wb");
-  }
-  return failed == 0;
+// Gives a finished file or folder its own name, in place of any earlier one.
+bool PutInPlace(const std::string &unfinished, const std::string &path, std::string *error) {
+  std::error_code failure;
+  if (std::filesystem::is_directory(path, failure)) std::filesystem::remove_all(path, failure);
+  std::filesystem::rename(unfinished, path, failure);
+  if (failure) *error = "cannot name " + path + ": " + failure.message();
+  return !failure;
 }
 
-bool Finished(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+// An RGB picture as a PNG file; false with errno set when it could not be written.
+bool WritePng(const std::string &path, const uint8_t *rgb, int width, int height) {
+  FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  errno = 0;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    // Speed over size: a show has tens of thousands of frames.
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      png_write_row(png, const_cast<uint8_t *>(rgb + size_t(y) * width * 3));
+    }
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  png_destroy_write_struct(&png, &info);
+  int failure = errno ? errno : EIO;
+  if (std::fclose(file) != 0) return false;
+  errno = failure;
+  return ok;
+}
+
+// What ffmpeg's framecrc listing of a file with a video stream 0 and a sound stream 1 holds.
+struct PacketCount {
+  int64_t video = 0;
+  double soundEnd = 0;  // seconds
+};
+
+PacketCount CountPackets(const std::string &listing) {
+  PacketCount count;
+  double soundUnit = 0;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    long long stream = 0, dts = 0, pts = 0, duration = 0, numerator = 0, denominator = 0;
+    if (std::sscanf(line.c_str(), "#tb 1: %lld/%lld", &numerator, &denominator) == 2 &&
+        denominator > 0) {
+      soundUnit = double(numerator) / double(denominator);
+    } else if (std::sscanf(line.c_str(), "%lld, %lld, %lld, %lld", &stream, &dts, &pts,
+                           &duration) == 4) {
+      if (stream == 0) ++count.video;
+      if (stream == 1)
+        count.soundEnd = std::max(count.soundEnd, double(pts + duration) * soundUnit);
+    }
+  }
+  return count;
 }
 
 // Frames go to one ffmpeg as they come and the sound to a WAV file beside the
@@ -71,17 +94,16 @@ class VideoOutput : public RecordingOutput {
       : ffmpeg_(std::move(ffmpeg)),
         path_(std::move(path)),
         format_(format),
-        videoPath_(path_ + ".video.mkv"),
-        soundPath_(path_ + ".sound.wav") {}
+        unfinishedPath_(UnfinishedName(path_)),
+        videoPath_(UnfinishedName(path_ + ".video")),
+        soundPath_(UnfinishedName(path_ + ".sound")) {}
 
   ~VideoOutput() override {
-    if (encoder_) {
-      std::fclose(encoder_);
-      Finished(encoderPid_);
-    }
+    if (!finished_) discard();
   }
 
   bool open(std::string *error) {
+    // Each file's format is named: their unfinished names say nothing of it.
     std::vector<std::string> words = {
         ffmpeg_,      "-hide_banner",
         "-loglevel",  "error",
@@ -99,21 +121,23 @@ class VideoOutput : public RecordingOutput {
       }
     } else {
       // The frames come as BT.709 in the limited range, as players expect of
-      // high-definition video; the fastest preset keeps recording ahead of real time.
-      for (const char *word :
-           {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-colorspace", "bt709",
-            "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"}) {
+      // high-definition video.
+      for (const char *word : {"-c:v", "libx264", "-profile:v", "high", "-preset"}) {
+        words.push_back(word);
+      }
+      words.push_back(format_.preset);
+      words.push_back("-crf");
+      words.push_back(std::to_string(format_.quality));
+      for (const char *word : {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                               "bt709", "-color_range", "tv"}) {
         words.push_back(word);
       }
     }
-    for (const char *word : {"-fflags", "+bitexact", "-flags:v", "+bitexact"}) {
+    for (const char *word : {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-f", "matroska"}) {
       words.push_back(word);
     }
     words.push_back(videoPath_);
-    if (!Spawn(words, &encoderPid_, &encoder_) || !encoder_) {
-      *error = "cannot start " + ffmpeg_ + ": " + std::strerror(errno);
-      return false;
-    }
+    if (!encoder_.start(words, true, false, error)) return false;
     if (!sound_.open(soundPath_, format_.sampleRate)) {
       *error = "cannot write " + soundPath_ + ": " + std::strerror(errno);
       return false;
@@ -125,8 +149,16 @@ class VideoOutput : public RecordingOutput {
     return format_.lossless ? FrameLayout::rgb24 : FrameLayout::yuv420;
   }
 
-  bool writeFrame(const uint8_t *frame, size_t bytes) override {
-    return std::fwrite(frame, 1, bytes, encoder_) == bytes;
+  bool writeFrame(const uint8_t *frame, size_t bytes, std::string *error) override {
+    if (std::fwrite(frame, 1, bytes, encoder_.input()) == bytes) {
+      ++frames_;
+      return true;
+    }
+    // Most often ffmpeg has given up: its last words say why.
+    encoder_.closeInput();
+    encoder_.finished();
+    *error = "ffmpeg stopped taking frames: " + encoder_.lastWords();
+    return false;
   }
 
   bool writeSound(const int16_t *stereo, int64_t frames) override {
@@ -134,25 +166,25 @@ class VideoOutput : public RecordingOutput {
   }
 
   bool finish(int64_t soundFrames, std::string *error) override {
-    bool encoded = std::fclose(encoder_) == 0;
-    encoder_ = nullptr;
-    encoded = Finished(encoderPid_) && encoded;
+    bool encoded = encoder_.closeInput();
+    encoded = encoder_.finished() && encoded;
     if (!encoded) {
-      *error = "ffmpeg could not encode the frames into " + videoPath_;
+      *error = "ffmpeg could not encode the frames: " + encoder_.lastWords();
       return false;
     }
     if (!sound_.close(soundFrames)) {
       *error = "cannot write " + soundPath_ + ": " + std::strerror(errno);
       return false;
     }
-    std::vector<std::string> words = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats",
-                                      "-y",    "-i",           videoPath_,  "-i",    soundPath_,
-                                      "-map",  "0:v:0",        "-map",      "1:a:0", "-c:v",
-                                      "copy",  "-c:a"};
+    soundSeconds_ = double(soundFrames) / format_.sampleRate;
+    std::vector<std::string> words = {
+        ffmpeg_,    "-hide_banner", "-loglevel", "error", "-nostats", "-y",   "-f",
+        "matroska", "-i",           videoPath_,  "-f",    "wav",      "-i",   soundPath_,
+        "-map",     "0:v:0",        "-map",      "1:a:0", "-c:v",     "copy", "-c:a"};
     if (format_.lossless) {
-      words.push_back("flac");
+      for (const char *word : {"flac", "-f", "matroska"}) words.push_back(word);
     } else {
-      for (const char *word : {"aac", "-b:a", "256k", "-movflags", "+faststart"}) {
+      for (const char *word : {"aac", "-b:a", "256k", "-movflags", "+faststart", "-f", "mp4"}) {
         words.push_back(word);
       }
     }
@@ -160,27 +192,64 @@ class VideoOutput : public RecordingOutput {
          {"-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact"}) {
       words.push_back(word);
     }
-    words.push_back(path_);
-    pid_t muxer;
-    if (!Spawn(words, &muxer, nullptr) || !Finished(muxer)) {
-      *error = "ffmpeg could not put the frames and the sound into " + path_ +
-               " (they are kept in " + videoPath_ + " and " + soundPath_ + ")";
+    words.push_back(unfinishedPath_);
+    if (!muxer_.start(words, false, false, error)) return false;
+    if (!muxer_.finished()) {
+      *error = "ffmpeg could not put the frames and the sound together: " + muxer_.lastWords();
       return false;
     }
+    if (!complete(error)) return false;
+    if (!PutInPlace(unfinishedPath_, path_, error)) return false;
+    finished_ = true;
     std::remove(videoPath_.c_str());
     std::remove(soundPath_.c_str());
     return true;
   }
 
+  void discard() override {
+    encoder_.kill();
+    muxer_.kill();
+    reader_.kill();
+    sound_.abandon();
+    for (const std::string *file : {&unfinishedPath_, &videoPath_, &soundPath_}) {
+      std::remove(file->c_str());
+    }
+  }
+
+  std::vector<std::string> results() const override { return {path_}; }
+
   std::string written() const override { return path_; }
 
  private:
+  // Whether the finished file holds every frame and the sound to its end, as ffmpeg reads it
+  // back: a write that fails (a full disk) can leave ffmpeg's status at 0 and the file short.
+  bool complete(std::string *error) {
+    std::vector<std::string> words = {
+        ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-i", unfinishedPath_, "-map",
+        "0",     "-c",           "copy",      "-f",    "framecrc", "-"};
+    if (!reader_.start(words, false, true, error)) return false;
+    bool read = reader_.finished();
+    std::string complaint = reader_.lastWords();
+    PacketCount packets = CountPackets(reader_.output());
+    // Sound packets hold up to a tenth of a second.
+    if (read && complaint.empty() && packets.video == frames_ &&
+        packets.soundEnd > soundSeconds_ - 0.15) {
+      return true;
+    }
+    *error = "the finished file is short (" + std::to_string(packets.video) + " of " +
+             std::to_string(frames_) + " frames" + (complaint.empty() ? "" : ", " + complaint) +
+             ")";
+    return false;
+  }
+
   std::string ffmpeg_, path_;
   RecordingFormat format_;
-  std::string videoPath_, soundPath_;
-  pid_t encoderPid_ = -1;
-  FILE *encoder_ = nullptr;
+  std::string unfinishedPath_, videoPath_, soundPath_;
+  ChildProcess encoder_, muxer_, reader_;
   WavFile sound_;
+  int64_t frames_ = 0;
+  double soundSeconds_ = 0;
+  bool finished_ = false;
 };
 
 class PictureOutput : public RecordingOutput {
@@ -189,17 +258,25 @@ class PictureOutput : public RecordingOutput {
     std::filesystem::path stem = std::filesystem::path(path).replace_extension();
     folder_ = stem.string() + "-frames";
     soundPath_ = stem.string() + ".wav";
+    unfinishedFolder_ = UnfinishedName(folder_);
+    unfinishedSound_ = UnfinishedName(soundPath_);
+  }
+
+  ~PictureOutput() override {
+    if (!finished_) discard();
   }
 
   bool open(std::string *error) {
     std::error_code failure;
-    std::filesystem::create_directories(folder_, failure);
+    // Frames left by a run that ended without a word must not join this one's.
+    std::filesystem::remove_all(unfinishedFolder_, failure);
+    std::filesystem::create_directories(unfinishedFolder_, failure);
     if (failure) {
-      *error = "cannot make the folder " + folder_ + ": " + failure.message();
+      *error = "cannot make the folder " + unfinishedFolder_ + ": " + failure.message();
       return false;
     }
-    if (!sound_.open(soundPath_, format_.sampleRate)) {
-      *error = "cannot write " + soundPath_ + ": " + std::strerror(errno);
+    if (!sound_.open(unfinishedSound_, format_.sampleRate)) {
+      *error = "cannot write " + unfinishedSound_ + ": " + std::strerror(errno);
       return false;
     }
     return true;
@@ -207,30 +284,13 @@ class PictureOutput : public RecordingOutput {
 
   FrameLayout layout() const override { return FrameLayout::rgb24; }
 
-  bool writeFrame(const uint8_t *rgb, size_t) override {
+  bool writeFrame(const uint8_t *rgb, size_t, std::string *error) override {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frames_++));
-    FILE *file = std::fopen((folder_ + name).c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-      png_init_io(png, file);
-      // Speed over size: a show has tens of thousands of frames.
-      png_set_compression_level(png, 1);
-      png_set_IHDR(png, info, format_.width, format_.height, 8, PNG_COLOR_TYPE_RGB,
-                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      for (int y = 0; y < format_.height; ++y) {
-        png_write_row(png, const_cast<uint8_t *>(rgb + size_t(y) * format_.width * 3));
-      }
-      png_write_end(png, nullptr);
-    } else {
-      ok = false;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
+    std::string path = unfinishedFolder_ + name;
+    if (WritePng(path, rgb, format_.width, format_.height)) return true;
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
   }
 
   bool writeSound(const int16_t *stereo, int64_t frames) override {
@@ -239,11 +299,25 @@ class PictureOutput : public RecordingOutput {
 
   bool finish(int64_t soundFrames, std::string *error) override {
     if (!sound_.close(soundFrames)) {
-      *error = "cannot write " + soundPath_ + ": " + std::strerror(errno);
+      *error = "cannot write " + unfinishedSound_ + ": " + std::strerror(errno);
       return false;
     }
+    if (!PutInPlace(unfinishedFolder_, folder_, error) ||
+        !PutInPlace(unfinishedSound_, soundPath_, error)) {
+      return false;
+    }
+    finished_ = true;
     return true;
   }
+
+  void discard() override {
+    sound_.abandon();
+    std::error_code failure;
+    std::filesystem::remove_all(unfinishedFolder_, failure);
+    std::remove(unfinishedSound_.c_str());
+  }
+
+  std::vector<std::string> results() const override { return {folder_, soundPath_}; }
 
   std::string written() const override {
     return folder_ + "/frame-*.png (" + std::to_string(frames_) + " frames) and " + soundPath_;
@@ -251,9 +325,10 @@ class PictureOutput : public RecordingOutput {
 
  private:
   RecordingFormat format_;
-  std::string folder_, soundPath_;
+  std::string folder_, soundPath_, unfinishedFolder_, unfinishedSound_;
   int64_t frames_ = 0;
   WavFile sound_;
+  bool finished_ = false;
 };
 
 }  // namespace
@@ -291,4 +366,8 @@ std::unique_ptr<RecordingOutput> OpenPictureOutput(const std::string &path,
   auto output = std::make_unique<PictureOutput>(path, format);
   if (!output->open(error)) return nullptr;
   return output;
+}
+
+std::string UnfinishedName(const std::string &path) {
+  return path + ".part";
 }

@@ -4,26 +4,43 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame_scaler.h"
 
+// H.264's settings unless a recording asks for others, chosen by measuring both shows at
+// 1440x1080 and 60 frames a second against their lossless recordings.
+constexpr int kDefaultQuality = 22;
+constexpr const char *kDefaultPreset = "veryfast";
+
 struct RecordingFormat {
-  int width, height;
-  int rateFrames, rateSeconds;  // frames per so many seconds
-  bool lossless;                // FFV1 and FLAC; otherwise H.264 and AAC
-  int sampleRate;
+  int width = 1440, height = 1080;
+  int rateFrames = 60, rateSeconds = 1;  // frames per so many seconds
+  bool lossless = false;                 // FFV1 and FLAC; otherwise H.264 and AAC
+  int sampleRate = 44100;
+  int quality = kDefaultQuality;        // x264's constant rate factor, 0 to 51
+  std::string preset = kDefaultPreset;  // x264's preset
 };
 
+// Every file is written under a temporary name beside its own and takes its own name only
+// when it is complete: a recording that fails or is stopped leaves nothing that looks
+// finished, and the file it was to replace stays as it was.
 class RecordingOutput {
  public:
   virtual ~RecordingOutput() = default;
   // The layout the frames come in.
   virtual FrameLayout layout() const = 0;
-  virtual bool writeFrame(const uint8_t *frame, size_t bytes) = 0;
+  // False and a reason when the frame could not be written.
+  virtual bool writeFrame(const uint8_t *frame, size_t bytes, std::string *error) = 0;
   virtual bool writeSound(const int16_t *stereo, int64_t frames) = 0;
-  // Settles the sound at exactly `soundFrames` sample frames and finishes the
-  // files; false and a reason when something could not be written.
+  // Settles the sound at exactly `soundFrames` sample frames, finishes the files and gives
+  // them their names; false and a reason when something could not be written.
   virtual bool finish(int64_t soundFrames, std::string *error) = 0;
+  // Ends the programs the output started and removes every file it was writing. Also done
+  // when an output is destroyed unfinished.
+  virtual void discard() = 0;
+  // The files or folders a finished recording puts in place.
+  virtual std::vector<std::string> results() const = 0;
   // What was written, for the closing message.
   virtual std::string written() const = 0;
 };
@@ -37,3 +54,5 @@ std::unique_ptr<RecordingOutput> OpenVideoOutput(const std::string &ffmpeg, cons
 std::unique_ptr<RecordingOutput> OpenPictureOutput(const std::string &path,
                                                    const RecordingFormat &format,
                                                    std::string *error);
+// The name a file or folder is written under until it is complete.
+std::string UnfinishedName(const std::string &path);

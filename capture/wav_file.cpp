@@ -17,7 +17,12 @@ void PutLittle(uint8_t *at, uint32_t value, int bytes) {
 }  // namespace
 
 WavFile::~WavFile() {
+  abandon();
+}
+
+void WavFile::abandon() {
   if (file_) std::fclose(file_);
+  file_ = nullptr;
 }
 
 bool WavFile::open(const std::string &path, int sampleRate) {

@@ -13,6 +13,8 @@ class WavFile {
   // Pads with silence or cuts to exactly `frames` sample frames, writes the
   // lengths into the header and closes the file.
   bool close(int64_t frames);
+  // Closes the file as it stands; the caller removes it.
+  void abandon();
   int64_t frames() const { return written_; }
 
  private:

@@ -32,10 +32,11 @@ bool EndsWith(const std::string &text, const std::string &end) {
 }
 
 const std::map<std::string, std::string> kHeadless = {
-    {"WAVLOR_HEADLESS", "1"},    {"WAVLOR_KEYS", ""},        {"WAVLOR_FPS", ""},
-    {"WAVLOR_REPORT", ""},       {"WAVLOR_START", ""},       {"WAVLOR_SCALE", ""},
-    {"WAVLOR_RECORD", ""},       {"WAVLOR_RECORD_RATE", ""}, {"WAVLOR_RECORD_SIZE", ""},
-    {"WAVLOR_RECORD_CODEC", ""}, {"WAVLOR_RECORD_END", ""},  {"WAVLOR_TIMES", ""}};
+    {"WAVLOR_HEADLESS", "1"},     {"WAVLOR_KEYS", ""},        {"WAVLOR_FPS", ""},
+    {"WAVLOR_REPORT", ""},        {"WAVLOR_START", ""},       {"WAVLOR_SCALE", ""},
+    {"WAVLOR_RECORD", ""},        {"WAVLOR_RECORD_RATE", ""}, {"WAVLOR_RECORD_SIZE", ""},
+    {"WAVLOR_RECORD_CODEC", ""},  {"WAVLOR_RECORD_END", ""},  {"WAVLOR_RECORD_QUALITY", ""},
+    {"WAVLOR_RECORD_PRESET", ""}, {"WAVLOR_TIMES", ""}};
 
 ProgramRun RunShow(const fs::path &folder, const std::string &program,
                    const std::vector<std::string> &arguments,

@@ -1,11 +1,16 @@
 // The programs recording themselves headless through ffmpeg, and starting at a music position.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "show_runs.h"
 
@@ -204,17 +209,21 @@ TEST(Recording, WithoutFfmpegPicturesAndAWavOfExactlyTheirLength) {
   EXPECT_FALSE(fs::exists(folder / "sparks.mp4"));
 }
 
-// A show that fails before it reaches its start keeps its own message and status.
+// A show that fails before it reaches its start, or before its first frame, keeps its own
+// message and status, and leaves no file of the recording.
 TEST(Recording, AShowThatFailsBeforeItsStartKeepsItsOwnStatus) {
-  fs::path folder = ShowFolder();
-  fs::remove(folder / "wavlor2.dat");
-  std::map<std::string, std::string> environment = kHeadless;
-  environment["WAVLOR_START"] = "0x1000";
-  environment["WAVLOR_RECORD"] = (folder / "show.mp4").string();
-  ProgramRun run = RunShow(folder, "wavlor2", {}, environment);
-  EXPECT_EQ(run.status, 201) << run.output;
-  EXPECT_TRUE(EndsWith(run.output, "  Error loading wavlor2.dat!\n\n")) << run.output;
-  EXPECT_FALSE(fs::exists(folder / "show.mp4"));
+  for (const char *start : {"0x1000", ""}) {
+    fs::path folder = ShowFolder();
+    fs::remove(folder / "wavlor2.dat");
+    fs::create_directories(folder / "out");
+    std::map<std::string, std::string> environment = kHeadless;
+    environment["WAVLOR_START"] = start;
+    environment["WAVLOR_RECORD"] = (folder / "out" / "show.mp4").string();
+    ProgramRun run = RunShow(folder, "wavlor2", {}, environment);
+    EXPECT_EQ(run.status, 201) << run.output;
+    EXPECT_TRUE(EndsWith(run.output, "  Error loading wavlor2.dat!\n\n")) << run.output;
+    EXPECT_TRUE(fs::is_empty(folder / "out")) << "start " << start;
+  }
 }
 
 // The scenes before the start are passed with every mode switch, one pass each; the scene that
@@ -284,6 +293,318 @@ TEST(StartPosition, TheSceneOfThePositionBeginsWithTheMusicThere) {
     // And the recording holds the scene from there, with its sound.
     ExpectLengths(folder / "section.mp4", 70, TicksAfter(recorded.report, c.events.back()) / 70.0,
                   name);
+  }
+}
+
+// ---- Settings, unfinished files, stops ----
+
+std::set<std::string> Names(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::string Contents(const fs::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The output's last line holds `text`.
+void ExpectLastLine(const std::string &output, const std::string &text, const std::string &name) {
+  size_t at = output.rfind(text);
+  ASSERT_NE(at, std::string::npos) << name << ": " << output;
+  EXPECT_EQ(output.find('\n', at), output.size() - 1) << name << ": " << output;
+}
+
+TEST(Recording, UnusableSettingsEndWithOneLineAndLeaveNoFile) {
+  fs::path folder = ShowFolder();
+  fs::create_directories(folder / "out");
+  const struct {
+    std::map<std::string, std::string> settings;
+    const char *line;
+  } cases[] = {
+      // Each number's range first: 4 x 1073741872 wraps to 3 x 64 in 32 bits.
+      {{{"WAVLOR_RECORD_SIZE", "64x1073741872"}}, "bad WAVLOR_RECORD_SIZE \"64x1073741872\""},
+      {{{"WAVLOR_RECORD_SIZE", "64x1000000000"}}, "bad WAVLOR_RECORD_SIZE \"64x1000000000\""},
+      {{{"WAVLOR_RECORD_SIZE", "7688x5766"}}, "bad WAVLOR_RECORD_SIZE \"7688x5766\""},
+      {{{"WAVLOR_RECORD_SIZE", "+640x480"}}, "bad WAVLOR_RECORD_SIZE \"+640x480\""},
+      {{{"WAVLOR_RECORD_QUALITY", "52"}}, "bad WAVLOR_RECORD_QUALITY \"52\""},
+      {{{"WAVLOR_RECORD_QUALITY", "-1"}}, "bad WAVLOR_RECORD_QUALITY \"-1\""},
+      {{{"WAVLOR_RECORD_QUALITY", "20"}, {"WAVLOR_RECORD_CODEC", "lossless"}},
+       "bad WAVLOR_RECORD_QUALITY \"20\""},
+      {{{"WAVLOR_RECORD_PRESET", "placebo"}}, "bad WAVLOR_RECORD_PRESET \"placebo\""},
+  };
+  for (const auto &c : cases) {
+    std::map<std::string, std::string> environment = kHeadless;
+    for (const auto &[name, value] : c.settings) environment[name] = value;
+    bool lossless = environment["WAVLOR_RECORD_CODEC"] == "lossless";
+    environment["WAVLOR_RECORD"] = (folder / "out" / (lossless ? "show.mkv" : "show.mp4")).string();
+    ProgramRun run = RunShow(folder, "wavlor2", {}, environment);
+    EXPECT_EQ(run.status, 4) << c.line << ": " << run.output;
+    ExpectLastLine(run.output, std::string("wavlor2: ") + c.line, c.line);
+    EXPECT_TRUE(fs::is_empty(folder / "out")) << c.line;
+  }
+}
+
+// What x264 says of its settings in the stream, and what ffprobe says of the profile.
+TEST(Recording, QualityAndPresetReachTheEncoderOfAHighProfileStream) {
+  fs::path folder = ShowFolder();
+  const struct {
+    const char *quality, *preset;
+    std::vector<std::string> options;  // as x264 writes them into the stream
+  } cases[] = {
+      {"", "", {"crf=22.0", "subme=2", "cabac=1", "bframes=3"}},
+      {"30", "faster", {"crf=30.0", "subme=4", "cabac=1", "bframes=3"}},
+  };
+  for (const auto &c : cases) {
+    Recorded recorded = Record(folder, "wavlor2", "section.mp4",
+                               {{"WAVLOR_START", "0x400"},
+                                {"WAVLOR_RECORD_END", "0x404"},
+                                {"WAVLOR_RECORD_SIZE", "64x48"},
+                                {"WAVLOR_RECORD_QUALITY", c.quality},
+                                {"WAVLOR_RECORD_PRESET", c.preset}});
+    std::string stream = Contents(folder / "section.mp4");
+    for (const std::string &option : c.options) {
+      EXPECT_NE(stream.find(" " + option + " "), std::string::npos) << c.quality << " " << option;
+    }
+    ProgramRun probe = RunProgram(
+        FFPROBE, "ffprobe",
+        {"-v", "error", "-select_streams", "v", "-show_entries", "stream=profile,has_b_frames",
+         "-of", "compact=p=0", (folder / "section.mp4").string()},
+        ".", {});
+    EXPECT_EQ(probe.output, "profile=High|has_b_frames=2\n") << c.quality;
+  }
+}
+
+// The progress line, one at each tenth of the way when standard error is no terminal: a bar,
+// the show's time, the frames, the speed and the time left.
+TEST(Recording, ProgressShowsTheShowsTime) {
+  fs::path folder = ShowFolder();
+  Recorded recorded = Record(
+      folder, "wavlor2", "section.mp4",
+      {{"WAVLOR_START", "0x400"}, {"WAVLOR_RECORD_END", "0x500"}, {"WAVLOR_RECORD_SIZE", "64x48"}});
+  std::regex progress(
+      R"(wavlor2 \[[#.]{24}\] (\d+):(\d\d)  (\d+) frames  \d+\.\d\dx real time  (\d+:\d\d|\?:\?\?) left)");
+  std::vector<std::pair<int, int>> lines;  // seconds, frames
+  std::istringstream output(recorded.run.output);
+  for (std::string line; std::getline(output, line);) {
+    std::smatch match;
+    if (std::regex_match(line, match, progress)) {
+      lines.push_back({std::stoi(match[1]) * 60 + std::stoi(match[2]), std::stoi(match[3])});
+    }
+  }
+  ASSERT_GE(lines.size(), 10u) << recorded.run.output;
+  // The show's time moves with the frames, from where 0x400 falls in the song.
+  EXPECT_GT(lines.front().first, 10) << recorded.run.output;
+  int seconds = lines.back().first - lines.front().first;
+  double frames = lines.back().second - lines.front().second;
+  EXPECT_NEAR(seconds, frames / 60, 1.0) << recorded.run.output;
+}
+
+// Runs a show as if on a disk that fills at `kilobytes` a file: writes past it fail (EFBIG)
+// as they would with ENOSPC, in the program and in ffmpeg alike.
+ProgramRun RunWithFileLimit(const fs::path &folder, const std::string &program,
+                            const std::map<std::string, std::string> &environment,
+                            uintmax_t kilobytes) {
+  std::string script =
+      "trap '' XFSZ; ulimit -f " + std::to_string(kilobytes) + "; exec ./" + program;
+  return RunProgram("/bin/bash", "bash", {"-c", script}, folder.string(), environment);
+}
+
+TEST(Recording, AFullDiskLeavesNoFileAndTheEarlierOneAsItWas) {
+  fs::path folder = ShowFolder();
+  fs::path out = folder / "out";
+  fs::create_directories(out);
+  std::map<std::string, std::string> environment = kHeadless;
+  environment["WAVLOR_START"] = "0x400";
+  environment["WAVLOR_RECORD_END"] = "0x420";
+  environment["WAVLOR_RECORD_SIZE"] = "640x480";
+  environment["WAVLOR_RECORD_CODEC"] = "lossless";
+  environment["WAVLOR_RECORD"] = (out / "show.mkv").string();
+  // Room enough: how large the finished file is (its frames are most of it).
+  ProgramRun whole = RunShow(folder, "wavlor2", {}, environment);
+  ASSERT_EQ(whole.status, 0) << whole.output;
+  uintmax_t kilobytes = fs::file_size(out / "show.mkv") / 1024;
+  ASSERT_GT(kilobytes, 4000u);
+  const std::string earlier = "an earlier recording\n";
+  std::ofstream(out / "show.mkv") << earlier;
+  std::map<std::string, std::string> noFfmpeg = environment;
+  noFfmpeg["PATH"] = (folder / "out").string();
+  const struct {
+    const char *name;
+    uintmax_t kilobytes;
+    const std::map<std::string, std::string> *environment;
+    const char *failure;  // where it fails, when that is certain
+  } cases[] = {
+      {"at once", 8, &environment, ""},
+      {"in the frames", kilobytes / 2, &environment, "ffmpeg stopped taking frames"},
+      // The frames and the sound each fit, the file that holds both does not; ffmpeg ends
+      // that with status 0.
+      {"in the finished file", kilobytes - 64, &environment, "the finished file is short"},
+      {"in the PNG frames", 64, &noFfmpeg, ""},
+  };
+  for (const auto &c : cases) {
+    ProgramRun run = RunWithFileLimit(folder, "wavlor2", *c.environment, c.kilobytes);
+    EXPECT_EQ(run.status, 5) << c.name << ": " << run.output;
+    ExpectLastLine(run.output, "; the unfinished files are removed", c.name);
+    EXPECT_NE(run.output.find(std::string("wavlor2: recording failed: ")), std::string::npos);
+    EXPECT_NE(run.output.find(c.failure), std::string::npos) << c.name << ": " << run.output;
+    EXPECT_EQ(Names(out), std::set<std::string>{"show.mkv"}) << c.name;
+    EXPECT_EQ(Contents(out / "show.mkv"), earlier) << c.name;
+  }
+}
+
+// ---- The recording command ----
+
+// A copy of the recording command in a scratch tree whose set-up step only notes that it
+// ran, with the built programs and their assets in build/bin.
+fs::path CommandTree() {
+  fs::path tree = ScratchFolder();
+  fs::copy_file(fs::path(SOURCE_DIR) / "record-shows", tree / "record-shows");
+  fs::create_directories(tree / "scripts");
+  std::ofstream(tree / "scripts" / "setup.sh")
+      << "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/../setup-ran\"\n";
+  fs::permissions(tree / "scripts" / "setup.sh", fs::perms::owner_all, fs::perm_options::add);
+  fs::create_directories(tree / "build" / "bin");
+  for (const char *file : {"wavlor", "wavlor2"}) {
+    fs::copy_file(kBuilt / file, tree / "build" / "bin" / file);
+  }
+  for (const char *asset : kAssets) fs::copy_file(kBuilt / asset, tree / "build" / "bin" / asset);
+  return tree;
+}
+
+ProgramRun RecordShows(const fs::path &tree, const std::vector<std::string> &options) {
+  return RunProgram((tree / "record-shows").string(), "./record-shows", options, tree.string(), {},
+                    300);
+}
+
+TEST(RecordShows, RefusesABadOptionInOneLineBeforeItsSetUp) {
+  fs::path tree = CommandTree();
+  const struct {
+    std::vector<std::string> options;
+    const char *line;
+  } cases[] = {
+      {{"--size", "64x1073741872"}, "record-shows: bad --size \"64x1073741872\""},
+      {{"--size", "64x1000000000"}, "record-shows: bad --size \"64x1000000000\""},
+      {{"--size", "1440x1000"}, "record-shows: bad --size \"1440x1000\""},
+      {{"--rate", "50"}, "record-shows: bad --rate \"50\""},
+      {{"--from", "0x1g"}, "record-shows: bad --from \"0x1g\""},
+      {{"--from", "65535"}, "record-shows: bad --from \"65535\""},
+      {{"--to", "-5"}, "record-shows: bad --to \"-5\""},
+      {{"--from", "0x1f00", "--to", "0x1a00"}, "record-shows: bad --to \"0x1a00\""},
+      {{"--from", "0x1f00", "--to", "7936"}, "record-shows: bad --to \"7936\""},
+      {{"--quality", "52"}, "record-shows: bad --quality \"52\""},
+      {{"--preset", "placebo"}, "record-shows: bad --preset \"placebo\""},
+      {{"--lossless", "--quality", "20"}, "record-shows: --quality and --preset"},
+  };
+  for (const auto &c : cases) {
+    ProgramRun run = RecordShows(tree, c.options);
+    EXPECT_EQ(run.status, 4) << c.line << ": " << run.output;
+    EXPECT_EQ(run.output.find(c.line), 0u) << c.line << ": " << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << c.line << ": " << run.output;
+  }
+  EXPECT_FALSE(fs::exists(tree / "setup-ran"));
+}
+
+// What only the program can tell reaches the user too, as the program's one line.
+TEST(RecordShows, PassesOnTheProgramsRefusals) {
+  fs::path tree = CommandTree();
+  ProgramRun past = RecordShows(tree, {"--only", "wavlor2", "--from", "0x2500", "--size", "64x48"});
+  EXPECT_EQ(past.status, 4) << past.output;
+  ExpectLastLine(past.output,
+                 "wavlor2: nothing recorded: WAVLOR_START 0x2500 lies past the show's last scene",
+                 "past the end");
+  fs::resize_file(tree / "build" / "bin" / "wavlor2.dat", 1000);
+  ProgramRun damaged = RecordShows(tree, {"--only", "wavlor2", "--size", "64x48"});
+  EXPECT_EQ(damaged.status, 201) << damaged.output;
+  ExpectLastLine(damaged.output, "  Error loading wavlor2.dat!", "damaged datafile");
+  EXPECT_TRUE(fs::is_empty(tree / "build" / "recordings"));
+}
+
+// A section never takes a whole show's name; a file that will be replaced is named first.
+TEST(RecordShows, ASectionIsNamedForItsRangeAndReplacingIsSaid) {
+  fs::path tree = CommandTree();
+  fs::path out = tree / "out";
+  fs::create_directories(out);
+  std::ofstream(out / "wavlor2.mp4") << "a whole show\n";
+  const std::vector<std::string> options = {"--only",    "wavlor2", "--from",   "0x400",
+                                            "--to",      "0x404",   "--size",   "64x48",
+                                            "--quality", "30",      "--output", "out"};
+  const std::string replacing = "is there already: this recording replaces it once complete";
+  ProgramRun first = RecordShows(tree, options);
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(first.output.find(replacing), std::string::npos) << first.output;
+  EXPECT_EQ(Names(out), (std::set<std::string>{"wavlor2.mp4", "wavlor2-0400-0404.mp4"}));
+  EXPECT_EQ(Contents(out / "wavlor2.mp4"), "a whole show\n");
+  EXPECT_NE(Contents(out / "wavlor2-0400-0404.mp4").find(" crf=30.0 "), std::string::npos);
+  ProgramRun again = RecordShows(tree, options);
+  EXPECT_EQ(again.status, 0) << again.output;
+  std::string line =
+      "wavlor2: " + (out / "wavlor2-0400-0404.mp4").string() + " " + replacing + "\n";
+  size_t said = again.output.find(line);
+  EXPECT_NE(said, std::string::npos) << again.output;
+  EXPECT_EQ(again.output.find(replacing, said + line.size()), std::string::npos) << again.output;
+}
+
+// The processes whose working folder or command line lies in `folder`.
+std::vector<std::string> ProcessesIn(const fs::path &folder) {
+  std::vector<std::string> found;
+  for (const auto &entry : fs::directory_iterator("/proc")) {
+    std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code failure;
+    std::string cwd = fs::read_symlink(entry.path() / "cwd", failure).string();
+    std::string command = Contents(entry.path() / "cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    if (cwd.rfind(folder.string(), 0) == 0 || command.find(folder.string()) != std::string::npos) {
+      found.push_back(pid + ": " + command);
+    }
+  }
+  return found;
+}
+
+// Ctrl+C reaches the command and the program it runs (a terminal signals the whole job);
+// SIGINT and SIGTERM may also come to the command alone.
+TEST(RecordShows, AStopEndsTheProgramAndFfmpegAndLeavesNothing) {
+  fs::path tree = CommandTree();
+  fs::path out = tree / "out";
+  const struct {
+    const char *name;
+    int signal;
+    bool wholeJob;
+    int status;
+  } cases[] = {
+      {"SIGTERM to the command", SIGTERM, false, 143},
+      {"SIGINT to the command", SIGINT, false, 130},
+      {"Ctrl+C", SIGINT, true, 130},
+  };
+  for (const auto &c : cases) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::ofstream(out / "wavlor2.mp4") << "an earlier recording\n";
+    fs::path console = tree / "console.txt";
+    pid_t command = StartProgram((tree / "record-shows").string(), "./record-shows",
+                                 {"--only", "wavlor2", "--size", "320x240", "--output", "out"},
+                                 tree.string(), {}, console.string());
+    ASSERT_GT(command, 0);
+    // Under way: ffmpeg has frames and the program has sound.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(fs::exists(out / "wavlor2.mp4.video.part") &&
+             fs::exists(out / "wavlor2.mp4.sound.part") &&
+             fs::file_size(out / "wavlor2.mp4.sound.part") > 100000) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(fs::exists(out / "wavlor2.mp4.video.part")) << c.name << ": " << Contents(console);
+    kill(c.wholeJob ? -command : command, c.signal);
+    EXPECT_EQ(WaitProgram(command, 60), c.status) << c.name << ": " << Contents(console);
+    std::string said = Contents(console);
+    size_t stopped = said.find("wavlor2: recording stopped\n");
+    EXPECT_NE(stopped, std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(said.find("recording stopped", stopped + 20), std::string::npos) << said;
+    EXPECT_EQ(Names(out), std::set<std::string>{"wavlor2.mp4"}) << c.name;
+    EXPECT_EQ(Contents(out / "wavlor2.mp4"), "an earlier recording\n") << c.name;
+    EXPECT_EQ(ProcessesIn(tree), std::vector<std::string>{}) << c.name;
   }
 }
 
