@@ -1,6 +1,10 @@
 // contact_sheet: plays a show headless and writes PNG sheets of its frames and of its datafile.
 //
 //   contact_sheet_wavlor ASSET_DIR OUTPUT_DIR     (likewise contact_sheet_wavlor2)
+//   contact_sheet_wavlor2 ASSET_DIR OUTPUT_DIR 0x1000 0x1100 7
+//
+// The second form replaces the two-second timeline with a section: a frame every TICKS retrace
+// ticks between two music positions, in OUTPUT_DIR/PROGRAM-section-N.png.
 //
 // Each build of this file links one show (SHOW_PROGRAM names it) and
 // writes OUTPUT_DIR/PROGRAM-frames.png, a grid of frames at each scene's start, middle and cue
@@ -367,15 +371,15 @@ bool WritePictures(bool first, const std::string &assetDir, const std::string &p
 }
 
 // The frames: the show plays headless from its start; the frame sink keeps the screen at the
-// first retrace tick on or past each chosen position, and one every two seconds for the
-// timeline, and watches every tick for the scenes' figures.
-constexpr int kTimelineTicks = 140;
+// first retrace tick on or past each chosen position, and one every two seconds (or every
+// `every` ticks of a section) for the timeline, and watches every tick for the scenes' figures.
 constexpr int kTimelinePerSheet = 48;
 
 struct FrameGrab {
   std::vector<Shot> shots;
   size_t next = 0;
   Sheet sheet{"", 6, 320, 200};
+  int every = 140, from = 0, to = 0xffff;
   std::vector<std::pair<Image, std::string>> timeline;
   ShowWatcher watcher;
 };
@@ -384,11 +388,11 @@ FrameGrab grab;
 void OnTick(int tick) {
   int position = MusicPosition();
   grab.watcher.Watch(tick, position, screen, ShownPalette());
-  if (tick % kTimelineTicks == 0) {
+  if (tick % grab.every == 0 && position >= grab.from && position <= grab.to) {
     FrameFigures f = MeasureFrame(screen, ShownPalette());
     char label[96];
-    std::snprintf(label, sizeof label, "%3d s  0x%04x  white %.0f%%  lum %.0f", tick / 70, position,
-                  100 * f.nearWhite, f.luminance);
+    std::snprintf(label, sizeof label, "%5.1f s  0x%04x  white %.0f%%  lum %.0f", tick / 70.0,
+                  position, 100 * f.nearWhite, f.luminance);
     grab.timeline.emplace_back(ToImage(screen, ShownPalette(), false), label);
   }
   if (grab.next >= grab.shots.size()) return;
@@ -401,21 +405,21 @@ void OnTick(int tick) {
   while (grab.next < grab.shots.size() && grab.shots[grab.next].position <= position) grab.next++;
 }
 
-// The timeline in sheets of 48 frames (96 seconds) each: PROGRAM-timeline-1.png, -2.png, ...
-bool WriteTimeline(const std::string &outDir, const std::string &program) {
+// The timeline in sheets of 48 frames each: PROGRAM-timeline-1.png, -2.png, ... (for a section,
+// PROGRAM-section-1.png, ...).
+bool WriteTimeline(const std::string &outDir, const std::string &name) {
   bool ok = true;
   size_t sheets = (grab.timeline.size() + kTimelinePerSheet - 1) / kTimelinePerSheet;
   for (size_t k = 0; k < sheets; k++) {
     char title[128];
-    std::snprintf(title, sizeof title, "%s: every 2 s, %zu to %zu s", program.c_str(),
-                  k * kTimelinePerSheet * 2,
-                  std::min(grab.timeline.size(), (k + 1) * kTimelinePerSheet) * 2);
-    Sheet sheet(title, 6, 240, 180);
+    std::snprintf(title, sizeof title, "%s: a frame every %d ticks (%.2f s), sheet %zu",
+                  name.c_str(), grab.every, grab.every / 70.0, k + 1);
+    Sheet sheet(title, 6, 240, 150);
     for (size_t i = k * kTimelinePerSheet;
          i < std::min(grab.timeline.size(), (k + 1) * kTimelinePerSheet); i++) {
       sheet.Add(grab.timeline[i].first, grab.timeline[i].second);
     }
-    std::string path = outDir + "/" + program + "-timeline-" + std::to_string(k + 1) + ".png";
+    std::string path = outDir + "/" + name + "-" + std::to_string(k + 1) + ".png";
     bool written = sheet.Write(path);
     std::printf("contact_sheet: %s %s\n", written ? "wrote" : "cannot write", path.c_str());
     ok = ok && written;
@@ -427,9 +431,17 @@ bool WriteTimeline(const std::string &outDir, const std::string &program) {
 
 int main(int argc, char **argv) {
   const std::string program = SHOW_PROGRAM;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: contact_sheet_%s ASSET_DIR OUTPUT_DIR\n", SHOW_PROGRAM);
+  if (argc != 3 && argc != 6) {
+    std::fprintf(stderr, "usage: contact_sheet_%s ASSET_DIR OUTPUT_DIR [FROM TO TICKS]\n",
+                 SHOW_PROGRAM);
     return 2;
+  }
+  // A section: a frame every TICKS retrace ticks between the music positions FROM and TO.
+  const bool section = argc == 6;
+  if (section) {
+    grab.from = int(std::strtol(argv[3], nullptr, 0));
+    grab.to = int(std::strtol(argv[4], nullptr, 0));
+    grab.every = std::max(1, int(std::strtol(argv[5], nullptr, 0)));
   }
   const bool first = kFirst;
   const std::string assetDir = argv[1], outDir = argv[2];
@@ -486,7 +498,7 @@ int main(int argc, char **argv) {
   stop_mod();
   bool ok = grab.sheet.Write(framesPath);
   std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", framesPath.c_str());
-  ok = WriteTimeline(outDir, program) && ok;
+  ok = WriteTimeline(outDir, program + (section ? "-section" : "-timeline")) && ok;
   std::fflush(nullptr);
   grab.watcher.Finish(ScenesOfReport(reportPath));
   std::remove(reportPath.c_str());
