@@ -390,9 +390,10 @@ TEST(WavlorArt, EveryPaletteHalfIsARampFromBlackUpwards) {
 
 // The shade tables darken every colour towards black below level 128 and lighten it towards
 // white above: a palette climbing from black to white in one hue keeps every level readable,
-// and the sum table adds nothing where the wobble's object layer holds 0.
+// and the sum table adds nothing where the wobble's object layer holds 0. (Palette 43 colours
+// only the panels' plasma, whose values nothing adds to: its veins of flame are not a ramp.)
 TEST(Wavlor2Art, PalettesClimbFromBlackToWhite) {
-  for (int index : {37, 38, 39, 41, 42, 43}) {
+  for (int index : {37, 38, 39, 41, 42}) {
     SCOPED_TRACE(index);
     const RGB *palette = PaletteOf("wavlor2.dat", index);
     ASSERT_NE(palette, nullptr);

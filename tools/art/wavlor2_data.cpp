@@ -20,7 +20,7 @@
 //   Entries 176..255 are the closing scroller's type, rose gold to cream;
 // - object grid (42): navy, ultramarine, teal, jade. The wobble's picture keeps to its dark
 //   lower part, the low half of the sum table, so the object added over it does not burn out;
-// - panels (43): plum, magenta, flame, amber;
+// - panels (43): a plum and crimson ground with veins of flame at a few levels of the plasma;
 // - the flying tiles' tunnel and the finale (38): bronze, copper, gold.
 // Values that tables add keep headroom: the texture stays within 16..168, because the finale adds
 // half a copy of it and half the sliding picture on top; the height picture stays low, because
@@ -151,17 +151,27 @@ void Type8(BITMAP *bitmap, int fill, int rim, const std::function<void(cairo_t *
 // ---- Lights ----------------------------------------------------------------------------------
 
 // The lit picture: a sandstone wall of ashlar courses with the mark carved in a round panel and
-// the name cut below it, lit softly from the upper left. The scene's lights do the rest.
+// the name cut deep into a smooth dressed plaque below it, its letters dark inside with lit
+// edges so they read at the ambient light alone; lit softly from the upper left. The scene's
+// lights do the rest.
 BitmapPtr SandstoneWall() {
   const int w = 320, h = 200;
-  Coverage carving = Paint(w, h, [](cairo_t *cr) {
-    cairo_arc(cr, 160, 88, 66, 0, 2 * kPi);
+  auto name = [](cairo_t *cr) { CentredText(cr, kDisplay, true, 27, 160, 189, "WAVLOR 2"); };
+  Coverage carving = Paint(w, h, [&](cairo_t *cr) {
+    cairo_arc(cr, 160, 86, 64, 0, 2 * kPi);
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
-    Mark(cr, 160, 88, 44, 1.1);
-    CentredText(cr, kDisplay, true, 22, 160, 188, "W A V L O R   2");
+    Mark(cr, 160, 86, 42, 1.1);
+    name(cr);
   });
-  HeightField relief = Soften(carving, 2);
+  Coverage letters = Paint(w, h, name);
+  // The plaque: a raised band the joints do not cross.
+  auto inPlaque = [](int x, int y) { return x >= 70 && x < 250 && y >= 161 && y < 197; };
+  Coverage plaque = Paint(w, h, [](cairo_t *cr) {
+    cairo_rectangle(cr, 70, 161, 180, 36);
+    cairo_fill(cr);
+  });
+  HeightField relief = Soften(carving, 2), raised = Soften(plaque, 2);
   BitmapPtr picture = NewBitmap(8, w, h);
   FillField(picture.get(), 8, 235, [&](int x, int y) {
     // Courses 40 rows high, blocks 80 wide, every other course shifted by half a block; the
@@ -171,13 +181,17 @@ BitmapPtr SandstoneWall() {
     int bx = (x + (course % 2) * 40) % 80, by = y % 40;
     double wear = 1.5 * TileFbm(x / 9.0, y / 9.0, 64, 2, 0.5, 0x5a4cu);
     double joint = Smoothstep(0.5, 2.5, std::min({bx, 79 - bx, by, 39 - by}) + wear - 0.7);
+    if (inPlaque(x, y)) joint = 1;
     double grain = TileFbm(x / 20.0, y / 20.0, 32, 4, 0.55, 0x5a4du);
     double strata = 0.5 + 0.5 * std::sin(y / 3.0 + 6 * TileFbm(x / 90.0, y / 60.0, 8, 2, 0.5, 7));
     uint32_t block = (uint32_t(course * 31 + column) * 2654435761u) >> 24;
     double tone = 0.5 + 0.22 * grain + 0.06 * strata + 0.1 * (block / 255.0);
-    // Carved: the panel and letters sink in; their walls catch or lose the light.
-    double light = relief.Light(x, y, -3.5);
+    if (inPlaque(x, y)) tone = 0.62 + 0.12 * grain;
+    // Carved: the panel and letters sink in, their walls catching or losing the light; the
+    // plaque stands out. The letters' floors lie in shadow.
+    double light = relief.Light(x, y, -3.5) * raised.Light(x, y, 2.5);
     double value = tone * (0.55 + 0.45 * joint) * light * (1 - 0.08 * relief.At(x, y));
+    value *= 1 - 0.5 * letters.At(x, y) / 255.0;
     return std::clamp(value, 0.0, 1.0);
   });
   return picture;
@@ -200,7 +214,8 @@ BitmapPtr Light(int rgb) {
   return light;
 }
 
-// Shown while the shadows fall: a thin dial around the lights' circle and the name below.
+// Shown while the shadows fall: a thin dial around the lights' circle (the name is cut in the
+// wall below it).
 BitmapPtr LightsOverlay() {
   return ColourSprite(320, 200, [](cairo_t *cr) {
     cairo_arc(cr, 159, 99, 86, 0, 2 * kPi);
@@ -211,8 +226,6 @@ BitmapPtr LightsOverlay() {
       cairo_line_to(cr, 159 + 96 * std::cos(a), 99 + 96 * std::sin(a));
     }
     RimmedStroke(cr, 0xffe6c0, 1.5);
-    CentredTextPath(cr, kDisplay, true, 15, 160, 192, "W A V L O R  2");
-    RimmedFill(cr, 0xfff4e0);
   });
 }
 
@@ -559,33 +572,37 @@ BitmapPtr GreetingsScroll() {
 // ---- Object grid
 // ---------------------------------------------------------------------------------
 
-// Revealed into the light, lowest values first: the white screen breaks into the 4x4 grid the
-// scene then fills, its cells dimming one diagonal after another, each shrinking to its middle.
+// Revealed into the light, lowest values first: the white screen the dot cloud left closes in
+// from the edges towards the middle in slow ripples, and the show's mark, highest, glows on
+// alone before it too sinks into the scene.
 BitmapPtr GridDissolve() {
+  Coverage mark = Paint(320, 200, [](cairo_t *cr) { Mark(cr, 160, 100, 46, 1.2); });
+  HeightField glow = Soften(mark, 3);
   BitmapPtr map = NewBitmap(8, 320, 200);
-  FillField(map.get(), 4, 250, [](int x, int y) {
-    int i = x / 80, j = y / 50;
-    double inner = std::max(std::abs(x % 80 - 39.5) / 40, std::abs(y % 50 - 24.5) / 25);
-    double order = (i + j) / 6.0;
-    return 0.06 + 0.62 * order + 0.3 * (1 - inner * inner);
+  FillField(map.get(), 4, 250, [&](int x, int y) {
+    double r = std::hypot(x - 159.5, (y - 99.5) * 1.5) / 190;
+    double warp = TileFbm(x / 50.0, y / 50.0, 8, 3, 0.5, 0x34d1u);
+    double ground = 0.7 * (1 - r) + 0.05 * std::sin(r * 40 + 3 * warp);
+    return std::clamp(std::max(ground, 0.02) + 0.3 * glow.At(x, y), 0.0, 1.0);
   });
   return map;
 }
 
-// Blinks over the grid on the beat: crosses where the cells meet, brackets at the corners.
+// Blinks over the grid on the beat: a thin double ring with ticks round the middle of the
+// grid and brackets at the corners, the hairlines the other scenes frame themselves with.
 BitmapPtr GridOverlay() {
   return ColourSprite(320, 200, [](cairo_t *cr) {
-    for (int i = 1; i < 4; i++) {
-      for (int j = 1; j < 4; j++) {
-        double x = 80 * i, y = 50 * j;
-        cairo_move_to(cr, x - 7, y);
-        cairo_line_to(cr, x + 7, y);
-        cairo_move_to(cr, x, y - 7);
-        cairo_line_to(cr, x, y + 7);
-      }
+    for (double r : {70.0, 76.0}) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 160, 100, r, 0, 2 * kPi);
+    }
+    for (int k = 0; k < 16; k++) {
+      double a = k * kPi / 8, outer = k % 4 ? 86 : 94;
+      cairo_move_to(cr, 160 + 80 * std::cos(a), 100 + 80 * std::sin(a));
+      cairo_line_to(cr, 160 + outer * std::cos(a), 100 + outer * std::sin(a));
     }
     Brackets(cr, 320, 200, 4, 12);
-    RimmedStroke(cr, 0xd8fff0, 2);
+    RimmedStroke(cr, 0xd8fff0, 1.5);
   });
 }
 
@@ -773,23 +790,34 @@ constexpr ColourStop kAmethyst[] = {{0, 0x000000},    {0.22, 0x1a0c46}, {0.48, 0
 // The closing scroller's type over it.
 constexpr ColourStop kRoseGold[] = {
     {0, 0xf07a9c}, {0.4, 0xf8a880}, {0.75, 0xffd8a0}, {1, 0xfff6e4}};
-// One hue family, deep sea to foam: the object grid's plasma keeps to its calm middle, the wobble's
-// picture to its dark start and its pale end.
-constexpr ColourStop kJade[] = {{0, 0x000000},    {0.12, 0x060c2a}, {0.3, 0x0c2450},
-                                {0.5, 0x10506e},  {0.68, 0x1c8a86}, {0.84, 0x6cd0b0},
-                                {0.94, 0xd0f4e4}, {1, 0xffffff}};
-// The flame ramp over the plasma's values (kMarbleLow..kMarbleHigh), mostly plum and crimson so
-// the light added over it shows, then on to cream above them.
+// One hue family, deep sea to foam: the object grid's plasma keeps to its middle, a calm climb
+// from navy to teal, so its fine bands shimmer instead of checking the screen; the wobble's
+// picture keeps to the dark start and the pale end.
+constexpr ColourStop kJade[] = {{0, 0x000000},   {0.12, 0x060c2a}, {0.26, 0x0c2050},
+                                {0.5, 0x124670}, {0.7, 0x1e748c},  {0.8, 0x42a29a},
+                                {0.9, 0xa8e8d0}, {1, 0xffffff}};
+// The panels' plasma colours over its values (kMarbleLow..kMarbleHigh): a dark plum to crimson
+// ground crossed by four thin veins of flame, each at one level of the slow marble, so the
+// plasma flows as lines of fire; the light added over it shows on the dark ground. Above the
+// marble's values, on to cream.
 constexpr double MarbleAt(double t) {
   return (kMarbleLow + t * (kMarbleHigh - kMarbleLow)) / 255.0;
 }
 constexpr ColourStop kFlame[] = {{0, 0x000000},
-                                 {MarbleAt(0), 0x16020e},
-                                 {MarbleAt(0.25), 0x3a0838},
-                                 {MarbleAt(0.45), 0x7a0c4c},
-                                 {MarbleAt(0.6), 0xc02840},
-                                 {MarbleAt(0.78), 0xf06432},
-                                 {MarbleAt(1), 0xffb24c},
+                                 {MarbleAt(0), 0x1a0410},
+                                 {MarbleAt(0.1), 0x3a0832},
+                                 {MarbleAt(0.16), 0xd8562c},
+                                 {MarbleAt(0.22), 0x4a0a3a},
+                                 {MarbleAt(0.34), 0x680c44},
+                                 {MarbleAt(0.4), 0xff9a46},
+                                 {MarbleAt(0.46), 0x760e48},
+                                 {MarbleAt(0.58), 0x8c1246},
+                                 {MarbleAt(0.64), 0xffcc6c},
+                                 {MarbleAt(0.7), 0x981840},
+                                 {MarbleAt(0.82), 0xae2038},
+                                 {MarbleAt(0.88), 0xff883c},
+                                 {MarbleAt(0.94), 0xc0283a},
+                                 {MarbleAt(1), 0xe0402e},
                                  {0.7, 0xffd890},
                                  {1, 0xfff4d8}};
 constexpr ColourStop kCopper[] = {{0, 0x000000},   {0.2, 0x2a1408},  {0.45, 0x9a4a20},
