@@ -390,9 +390,10 @@ TEST(WavlorArt, EveryPaletteHalfIsARampFromBlackUpwards) {
 
 // The shade tables darken every colour towards black below level 128 and lighten it towards
 // white above: a palette climbing from black to white in one hue keeps every level readable,
-// and the sum table adds nothing where the wobble's object layer holds 0.
+// and the sum table adds nothing where the wobble's object layer holds 0. (Palette 43 colours
+// only the panels' plasma, whose values nothing adds to: its veins of flame are not a ramp.)
 TEST(Wavlor2Art, PalettesClimbFromBlackToWhite) {
-  for (int index : {37, 38, 39, 41, 42, 43}) {
+  for (int index : {37, 38, 39, 41, 42}) {
     SCOPED_TRACE(index);
     const RGB *palette = PaletteOf("wavlor2.dat", index);
     ASSERT_NE(palette, nullptr);
@@ -405,10 +406,38 @@ TEST(Wavlor2Art, PalettesClimbFromBlackToWhite) {
   EXPECT_EQ(empty.r + empty.g + empty.b, 0)
       << "the object's palette adds colour where it is absent";
   // The large picture's relief is four times the blue of its colours: blue has to climb with
-  // the index, or the relief is not the picture's shape.
+  // the index over the entries the picture uses, or the relief is not the picture's shape.
   const RGB *picture = PaletteOf("wavlor2.dat", 37);
-  for (int i = 1; i < 256; i++) EXPECT_GE(picture[i].b, picture[i - 1].b) << i;
-  EXPECT_GE(picture[255].b - picture[0].b, 50);
+  BITMAP *large = Bitmap("wavlor2.dat", 6);
+  ASSERT_TRUE(picture && large);
+  int top = 0;
+  for (int y = 0; y < large->h; y++) {
+    for (int x = 0; x < large->w; x++) top = std::max<int>(top, large->line[y][x]);
+  }
+  for (int i = 1; i <= top; i++) EXPECT_GE(picture[i].b, picture[i - 1].b) << i;
+  EXPECT_GE(picture[top].b - picture[0].b, 40);
+}
+
+// Light added over the large picture (the dot cloud's trails, the bump blobs) should stay a
+// colour until it saturates: every entry the picture uses keeps one channel low, so its shade
+// table reaches near-white (every channel above 240) only in the top few levels.
+TEST(Wavlor2Art, LargePictureKeepsItsColourUnderAddedLight) {
+  const RGB *picture = PaletteOf("wavlor2.dat", 37);
+  BITMAP *large = Bitmap("wavlor2.dat", 6);
+  ASSERT_TRUE(picture && large);
+  std::vector<bool> used(256);
+  for (int y = 0; y < large->h; y++) {
+    for (int x = 0; x < large->w; x++) used[large->line[y][x]] = true;
+  }
+  for (int i = 0; i < 256; i++) {
+    if (!used[i]) continue;
+    const RGB &c = picture[i];
+    int lowest = 4 * std::min({c.r, c.g, c.b});
+    // Level 128 + m shows a channel C as C + m (256 - C) / 128.
+    int whiteFrom = 128;
+    while (whiteFrom < 256 && lowest + (whiteFrom - 128) * (256 - lowest) / 128 <= 240) whiteFrom++;
+    EXPECT_GE(whiteFrom, 240) << "entry " << i << " turns white from light level " << whiteFrom;
+  }
 }
 
 struct ValueRange {
@@ -433,7 +462,9 @@ TEST(Art, PicturesStayInTheRangesTheirEffectsAssume) {
       {"wavlor2.dat", 22, 1, 170, "texture, with room for half a copy on top"},
       {"wavlor2.dat", 33, 0, 127, "height picture, half of it added onto the lit tunnel"},
       {"wavlor2.dat", 28, 128, 255, "flash of the light layer, never darker than the colours"},
-      {"wavlor2.dat", 26, 0, 127, "wobble picture, the low half of a saturating sum"},
+      // The object's colours add onto it: its rings keep dark, its letters short of white.
+      {"wavlor2.dat", 26, 0, 240, "wobble picture under the object's colours"},
+      {"wavlor2.dat", 25, 60, 116, "deform shifts and the plasma's span of palette 43"},
   };
   for (const ValueRange &range : ranges) {
     SCOPED_TRACE(std::string(range.file) + ": " + range.why);
@@ -489,16 +520,26 @@ TEST(Art, ThresholdMapsAreGradients) {
   }
 }
 
-// The wobble shifts its picture sideways by the deform map's values: a map that jumps between
-// neighbours tears the picture apart instead of bending it. The bump pass reads slopes of the
-// large picture's relief (the blue of its colours): steps of a few levels light it, noise would
-// scatter the light. Both still need structure: a wide range of values.
+// The wobble shifts its picture sideways by the deform map's values: where they drop by more
+// than one from a pixel to its right-hand neighbour, the picture folds back on itself and smears,
+// and where they change by more than one from row to row, letters tear apart. The bump pass
+// reads slopes of the large picture's relief (the blue of its colours): steps of a few levels
+// light it, noise would scatter the light. Both still need structure: a range of values.
 TEST(Wavlor2Art, DeformMapAndReliefBendSmoothly) {
   BITMAP *deform = Bitmap("wavlor2.dat", 25);
   ASSERT_NE(deform, nullptr);
+  int folds = 0, tears = 0;
+  for (int y = 0; y < deform->h; y++) {
+    for (int x = 0; x < deform->w; x++) {
+      int d = deform->line[y][x];
+      if (x + 1 < deform->w && deform->line[y][x + 1] < d - 1) folds++;
+      if (y + 1 < deform->h && std::abs(deform->line[y + 1][x] - d) > 1) tears++;
+    }
+  }
+  EXPECT_EQ(folds, 0);
+  EXPECT_EQ(tears, 0);
   Smoothness shifts = Measure(deform);
-  EXPECT_LT(shifts.step, 3.0);
-  EXPECT_GT(shifts.high - shifts.low, 200);
+  EXPECT_GT(shifts.high - shifts.low, 32);
 
   BITMAP *picture = Bitmap("wavlor2.dat", 6);
   const RGB *palette = PaletteOf("wavlor2.dat", 37);
@@ -510,20 +551,25 @@ TEST(Wavlor2Art, DeformMapAndReliefBendSmoothly) {
   EXPECT_GT(relief.high - relief.low, 100);
 }
 
-// The blob adds half its value into a light bitmap: a mound from its peak down to 0 at its rim,
-// with nothing outside the rim, so no edge of the 64x64 square ever shows in the light.
-TEST(Wavlor2Art, BlobIsAMoundThatFadesToNothingAtItsRim) {
+// The blob adds half its value into a light bitmap: a cone from its tip down to 0 at its rim,
+// with nothing outside the rim, so no edge of the 64x64 square ever shows in the light. Its tip
+// stays near 150, so one blob lifts the light to about 200 and only overlapping blobs saturate;
+// and it slopes everywhere, so the relief's offsets land on other levels even at its top.
+TEST(Wavlor2Art, BlobIsAConeThatFadesToNothingAtItsRim) {
   BITMAP *blob = Bitmap("wavlor2.dat", 13);
   ASSERT_NE(blob, nullptr);
   double cx = (blob->w - 1) / 2.0, cy = (blob->h - 1) / 2.0, rim = std::min(cx, cy);
-  EXPECT_GE(getpixel(blob, blob->w / 2, blob->h / 2), 240);
+  int tip = getpixel(blob, blob->w / 2, blob->h / 2);
+  EXPECT_GE(tip, 120);
+  EXPECT_LE(tip, 160);
+  EXPECT_LT(getpixel(blob, blob->w / 2 + 4, blob->h / 2), tip - 10) << "a plateau at the top";
   for (int y = 0; y < blob->h; y++) {
     for (int x = 0; x < blob->w; x++) {
       double r = std::hypot(x - cx, y - cy);
       if (r >= rim) {
         EXPECT_EQ(getpixel(blob, x, y), 0) << x << "," << y;
       }
-      // Along a ray outwards the mound never rises again (a dither step aside).
+      // Along a ray outwards the cone never rises again (a dither step aside).
       if (x > cx && x + 1 < blob->w) {
         EXPECT_LE(getpixel(blob, x + 1, y), getpixel(blob, x, y) + 1) << x << "," << y;
       }

@@ -9,7 +9,8 @@
 //   400 units); a harbour district on a cross of avenues and a room with a window, a door, a
 //   table and benches, both seen in 80x50 panels at 100 to 300 units, so their parts are large;
 //   a beaded bracelet and a five-pointed pillow star, textured at 200 units, with faces about a
-//   tenth of their size, small enough for the vertex ripple to bend them smoothly.
+//   tenth of their size, small enough for the vertex ripple to bend them smoothly. The room is
+//   drawn in light, as the edges of its walls, so that its translucent faces do not pile up.
 #include "meshes.h"
 
 #include <algorithm>
@@ -118,32 +119,52 @@ Mesh CityMesh() {
   return mesh;
 }
 
-// A room without its ceiling: floor, a back wall with a window, a left wall with a door, a
-// right wall with a second window, a round table on its pedestal and two benches. Each wall is
-// built of the boxes around its opening.
+namespace {
+
+// A bar of `thickness` squared from `a` to `b`, which differ along one axis only.
+void AddBar(Mesh &mesh, MeshVertex a, MeshVertex b, int thickness) {
+  int t = thickness / 2;
+  AddBox(mesh, {std::min(a.x, b.x) - t, std::min(a.y, b.y) - t, std::min(a.z, b.z) - t},
+         {std::max(a.x, b.x) + t, std::max(a.y, b.y) + t, std::max(a.z, b.z) + t});
+}
+
+}  // namespace
+
+// A room drawn in light: the edges of its floor, walls and openings as thin bars, with a table
+// and two benches. Its panel adds an eighth of each face's shade per layer, so a room of solid
+// walls piles up layers into a white silhouette; bars seldom cover each other, and where they
+// meet at the corners the light gathers into brighter joints.
 Mesh SalleMesh() {
   Mesh mesh;
-  const int top = -36, floor = 30;
-  AddBox(mesh, {-58, floor, -58}, {58, floor + 6, 58});
-  // Back wall, window x -20..20, y -20..8.
-  AddBox(mesh, {-58, top, 53}, {-20, floor, 58});
-  AddBox(mesh, {20, top, 53}, {58, floor, 58});
-  AddBox(mesh, {-20, 8, 53}, {20, floor, 58});
-  AddBox(mesh, {-20, top, 53}, {20, -20, 58});
-  // Left wall, door z -10..14 up to y -8.
-  AddBox(mesh, {-58, top, -58}, {-53, floor, -10});
-  AddBox(mesh, {-58, top, 14}, {-53, floor, 53});
-  AddBox(mesh, {-58, top, -10}, {-53, -8, 14});
-  // Right wall, window z -24..10, y -18..6.
-  AddBox(mesh, {53, top, -58}, {58, floor, -24});
-  AddBox(mesh, {53, top, 10}, {58, floor, 53});
-  AddBox(mesh, {53, 6, -24}, {58, floor, 10});
-  AddBox(mesh, {53, top, -24}, {58, -18, 10});
+  const int top = -36, floor = 30, side = 56, bar = 4;
+  // The floor's rim and two lines across it.
+  for (int z : {-side, side}) AddBar(mesh, {-side, floor, z}, {side, floor, z}, bar);
+  for (int x : {-side, side}) AddBar(mesh, {x, floor, -side}, {x, floor, side}, bar);
+  AddBar(mesh, {0, floor, -side}, {0, floor, side}, bar);
+  AddBar(mesh, {-side, floor, 0}, {side, floor, 0}, bar);
+  // Corner posts and the walls' top edges; the front stays open.
+  for (int x : {-side, side}) {
+    for (int z : {-side, side}) AddBar(mesh, {x, top, z}, {x, floor, z}, bar);
+    AddBar(mesh, {x, top, -side}, {x, top, side}, bar);
+  }
+  AddBar(mesh, {-side, top, side}, {side, top, side}, bar);
+  // A window in the back wall and one in the right wall, a door in the left wall.
+  auto frame = [&](MeshVertex a, MeshVertex b, MeshVertex c, MeshVertex d) {
+    AddBar(mesh, a, b, bar);
+    AddBar(mesh, b, c, bar);
+    AddBar(mesh, c, d, bar);
+    AddBar(mesh, d, a, bar);
+  };
+  frame({-20, -20, side}, {20, -20, side}, {20, 8, side}, {-20, 8, side});
+  frame({side, -18, -24}, {side, -18, 10}, {side, 6, 10}, {side, 6, -24});
+  AddBar(mesh, {-side, -8, -10}, {-side, -8, 14}, bar);
+  AddBar(mesh, {-side, -8, -10}, {-side, floor, -10}, bar);
+  AddBar(mesh, {-side, -8, 14}, {-side, floor, 14}, bar);
   // Table and benches.
   AddBox(mesh, {-18, 10, -12}, {18, 14, 12});
   AddBox(mesh, {-3, 14, -3}, {3, floor, 3});
-  AddBox(mesh, {-16, 20, -30}, {16, floor, -22});
-  AddBox(mesh, {-16, 20, 22}, {16, floor, 30});
+  AddBox(mesh, {-16, 20, -30}, {16, 24, -22});
+  AddBox(mesh, {-16, 20, 22}, {16, 24, 30});
   return mesh;
 }
 

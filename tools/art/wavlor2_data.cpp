@@ -13,11 +13,14 @@
 // - sparks (the 16-bit night sky): indigo, with gold type;
 // - tunnel flight (41): ice cyan. 41 is also the object's half of the wobble's sum table, which
 //   saturates: it starts at black, so where there is no object nothing is added;
-// - bump blobs, dot cloud and the closing scroller (37): amethyst to rose gold. Blue rises with
-//   the index all the way, because the relief is read from the blue channel;
+// - bump blobs, dot cloud and the closing scroller (37): the picture's ramp in entries 0..175,
+//   black through indigo and violet to a hot magenta that keeps its green low, so light added
+//   over it stays coloured until it saturates (a shade table turns any colour white only near
+//   the top level); blue rises all along it, because the relief is read from the blue channel.
+//   Entries 176..255 are the closing scroller's type, rose gold to cream;
 // - object grid (42): navy, ultramarine, teal, jade. The wobble's picture keeps to its dark
 //   lower part, the low half of the sum table, so the object added over it does not burn out;
-// - panels (43): plum, magenta, flame, amber;
+// - panels (43): a plum and crimson ground with veins of flame at a few levels of the plasma;
 // - the flying tiles' tunnel and the finale (38): bronze, copper, gold.
 // Values that tables add keep headroom: the texture stays within 16..168, because the finale adds
 // half a copy of it and half the sliding picture on top; the height picture stays low, because
@@ -148,17 +151,27 @@ void Type8(BITMAP *bitmap, int fill, int rim, const std::function<void(cairo_t *
 // ---- Lights ----------------------------------------------------------------------------------
 
 // The lit picture: a sandstone wall of ashlar courses with the mark carved in a round panel and
-// the name cut below it, lit softly from the upper left. The scene's lights do the rest.
+// the name cut deep into a smooth dressed plaque below it, its letters dark inside with lit
+// edges so they read at the ambient light alone; lit softly from the upper left. The scene's
+// lights do the rest.
 BitmapPtr SandstoneWall() {
   const int w = 320, h = 200;
-  Coverage carving = Paint(w, h, [](cairo_t *cr) {
-    cairo_arc(cr, 160, 88, 66, 0, 2 * kPi);
+  auto name = [](cairo_t *cr) { CentredText(cr, kDisplay, true, 27, 160, 189, "WAVLOR 2"); };
+  Coverage carving = Paint(w, h, [&](cairo_t *cr) {
+    cairo_arc(cr, 160, 86, 64, 0, 2 * kPi);
     cairo_set_line_width(cr, 6);
     cairo_stroke(cr);
-    Mark(cr, 160, 88, 44, 1.1);
-    CentredText(cr, kDisplay, true, 22, 160, 188, "W A V L O R   2");
+    Mark(cr, 160, 86, 42, 1.1);
+    name(cr);
   });
-  HeightField relief = Soften(carving, 2);
+  Coverage letters = Paint(w, h, name);
+  // The plaque: a raised band the joints do not cross.
+  auto inPlaque = [](int x, int y) { return x >= 70 && x < 250 && y >= 161 && y < 197; };
+  Coverage plaque = Paint(w, h, [](cairo_t *cr) {
+    cairo_rectangle(cr, 70, 161, 180, 36);
+    cairo_fill(cr);
+  });
+  HeightField relief = Soften(carving, 2), raised = Soften(plaque, 2);
   BitmapPtr picture = NewBitmap(8, w, h);
   FillField(picture.get(), 8, 235, [&](int x, int y) {
     // Courses 40 rows high, blocks 80 wide, every other course shifted by half a block; the
@@ -168,13 +181,17 @@ BitmapPtr SandstoneWall() {
     int bx = (x + (course % 2) * 40) % 80, by = y % 40;
     double wear = 1.5 * TileFbm(x / 9.0, y / 9.0, 64, 2, 0.5, 0x5a4cu);
     double joint = Smoothstep(0.5, 2.5, std::min({bx, 79 - bx, by, 39 - by}) + wear - 0.7);
+    if (inPlaque(x, y)) joint = 1;
     double grain = TileFbm(x / 20.0, y / 20.0, 32, 4, 0.55, 0x5a4du);
     double strata = 0.5 + 0.5 * std::sin(y / 3.0 + 6 * TileFbm(x / 90.0, y / 60.0, 8, 2, 0.5, 7));
     uint32_t block = (uint32_t(course * 31 + column) * 2654435761u) >> 24;
     double tone = 0.5 + 0.22 * grain + 0.06 * strata + 0.1 * (block / 255.0);
-    // Carved: the panel and letters sink in; their walls catch or lose the light.
-    double light = relief.Light(x, y, -3.5);
+    if (inPlaque(x, y)) tone = 0.62 + 0.12 * grain;
+    // Carved: the panel and letters sink in, their walls catching or losing the light; the
+    // plaque stands out. The letters' floors lie in shadow.
+    double light = relief.Light(x, y, -3.5) * raised.Light(x, y, 2.5);
     double value = tone * (0.55 + 0.45 * joint) * light * (1 - 0.08 * relief.At(x, y));
+    value *= 1 - 0.5 * letters.At(x, y) / 255.0;
     return std::clamp(value, 0.0, 1.0);
   });
   return picture;
@@ -197,7 +214,8 @@ BitmapPtr Light(int rgb) {
   return light;
 }
 
-// Shown while the shadows fall: a thin dial around the lights' circle and the name below.
+// Shown while the shadows fall: a thin dial around the lights' circle (the name is cut in the
+// wall below it).
 BitmapPtr LightsOverlay() {
   return ColourSprite(320, 200, [](cairo_t *cr) {
     cairo_arc(cr, 159, 99, 86, 0, 2 * kPi);
@@ -208,8 +226,6 @@ BitmapPtr LightsOverlay() {
       cairo_line_to(cr, 159 + 96 * std::cos(a), 99 + 96 * std::sin(a));
     }
     RimmedStroke(cr, 0xffe6c0, 1.5);
-    CentredTextPath(cr, kDisplay, true, 15, 160, 192, "W A V L O R  2");
-    RimmedFill(cr, 0xfff4e0);
   });
 }
 
@@ -425,6 +441,8 @@ BitmapPtr HexSight() {
 // The large picture: terraced agate, domain-warped layers stepping up in smooth risers with fine
 // banding, and the mark raised in a medallion. Its indices climb palette 37's ramp, whose blue
 // rises all along, so the relief the bump pass reads is this picture's own height.
+constexpr int kPictureTop = 175;  // the large picture's last entry of palette 37; type above it
+
 BitmapPtr AgatePicture() {
   Coverage medallion = Paint(640, 480, [](cairo_t *cr) {
     cairo_arc(cr, 320, 240, 122, 0, 2 * kPi);
@@ -434,7 +452,7 @@ BitmapPtr AgatePicture() {
   });
   HeightField raised = Soften(medallion, 3);
   BitmapPtr picture = NewBitmap(8, 640, 480);
-  FillField(picture.get(), 4, 250, [&](int x, int y) {
+  FillField(picture.get(), 4, kPictureTop, [&](int x, int y) {
     double u = x / 190.0, v = y / 190.0;
     double wx = TileFbm(u, v, 8, 4, 0.5, 0xa6a1u),
            wy = TileFbm(u + 4.3, v + 2.1, 8, 4, 0.5, 0xa6a2u);
@@ -482,13 +500,23 @@ BitmapPtr BumpOverlay() {
   });
 }
 
-// Revealed into the dot layer, highest values first: an iris opening from the middle in ripples.
+// Revealed into the dot layer, highest values first, through a ramp 200 values wide: an iris
+// whose fibres light up first, then the white around it in ripples, the pupil last. Neighbouring
+// fibres and ripples differ by a third of the ramp, so the eye reads while it opens.
 BitmapPtr RippleIris() {
   BitmapPtr map = NewBitmap(8, 320, 200);
   FillField(map.get(), 10, 255, [](int x, int y) {
-    double warp = TileFbm(x / 70.0, y / 70.0, 8, 3, 0.5, 0x35a5u);
-    double r = std::hypot(x - 159.5, (y - 99.5) * 1.25) / 200 + 0.1 * (warp - 0.5);
-    return std::clamp(1 - r + 0.035 * std::sin(r * 55), 0.0, 1.0);
+    double dx = x - 159.5, dy = y - 99.5, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+    double warp = TileFbm(x / 60.0, y / 60.0, 8, 3, 0.5, 0x35a5u);
+    if (r < 20) return 0.1 + 0.1 * Smoothstep(14, 20, r);
+    if (r < 72) {
+      double fibres = TileFbm(a * 24 / kPi + 2 * warp, r / 9.0, 48, 3, 0.55, 0x1415u);
+      double collarette = std::exp(-std::pow((r - 34) / 6, 2));
+      double limbus = Smoothstep(58, 72, r);
+      return 0.62 + 0.34 * fibres + 0.12 * collarette - 0.2 * limbus;
+    }
+    double ripple = 0.09 * std::sin(r / 6 + 4 * warp);
+    return std::clamp(0.72 - 0.0046 * (r - 72) + ripple, 0.0, 1.0);
   });
   return map;
 }
@@ -513,7 +541,7 @@ BitmapPtr CreditsScroll() {
       {"3 D   O B J E C T S", "Kestrel & Moth"}};
   int y = 170;
   for (auto [role, handle] : credits) {
-    Type8(sprite.get(), 205, 170,
+    Type8(sprite.get(), 205, 182,
           [=](cairo_t *cr) { CentredTextPath(cr, kDisplay, true, 13, 128, y, role); });
     Type8(sprite.get(), 252, 205,
           [=](cairo_t *cr) { CentredTextPath(cr, kDisplay, true, 30, 128, y + 36, handle); });
@@ -524,7 +552,7 @@ BitmapPtr CreditsScroll() {
 
 BitmapPtr GreetingsScroll() {
   BitmapPtr sprite = NewBitmap(8, kScrollWidth, 1090);
-  Type8(sprite.get(), 205, 170, [](cairo_t *cr) {
+  Type8(sprite.get(), 205, 182, [](cairo_t *cr) {
     CentredTextPath(cr, kDisplay, true, 15, 128, 640, "G R E E T I N G S   T O");
   });
   const char *groups[] = {"Lamplighters", "Paper Moons",     "Quiet Static", "Bluebottle",
@@ -544,52 +572,82 @@ BitmapPtr GreetingsScroll() {
 // ---- Object grid
 // ---------------------------------------------------------------------------------
 
-// Revealed into the light, lowest values first: the white screen breaks into the 4x4 grid the
-// scene then fills, its cells dimming one diagonal after another, each shrinking to its middle.
+// Revealed into the light, lowest values first: the white screen the dot cloud left closes in
+// from the edges towards the middle in slow ripples, and the show's mark, highest, glows on
+// alone before it too sinks into the scene.
 BitmapPtr GridDissolve() {
+  Coverage mark = Paint(320, 200, [](cairo_t *cr) { Mark(cr, 160, 100, 46, 1.2); });
+  HeightField glow = Soften(mark, 3);
   BitmapPtr map = NewBitmap(8, 320, 200);
-  FillField(map.get(), 4, 250, [](int x, int y) {
-    int i = x / 80, j = y / 50;
-    double inner = std::max(std::abs(x % 80 - 39.5) / 40, std::abs(y % 50 - 24.5) / 25);
-    double order = (i + j) / 6.0;
-    return 0.06 + 0.62 * order + 0.3 * (1 - inner * inner);
+  FillField(map.get(), 4, 250, [&](int x, int y) {
+    double r = std::hypot(x - 159.5, (y - 99.5) * 1.5) / 190;
+    double warp = TileFbm(x / 50.0, y / 50.0, 8, 3, 0.5, 0x34d1u);
+    double ground = 0.7 * (1 - r) + 0.05 * std::sin(r * 40 + 3 * warp);
+    return std::clamp(std::max(ground, 0.02) + 0.3 * glow.At(x, y), 0.0, 1.0);
   });
   return map;
 }
 
-// Blinks over the grid on the beat: crosses where the cells meet, brackets at the corners.
+// Blinks over the grid on the beat: a thin double ring with ticks round the middle of the
+// grid and brackets at the corners, the hairlines the other scenes frame themselves with.
 BitmapPtr GridOverlay() {
   return ColourSprite(320, 200, [](cairo_t *cr) {
-    for (int i = 1; i < 4; i++) {
-      for (int j = 1; j < 4; j++) {
-        double x = 80 * i, y = 50 * j;
-        cairo_move_to(cr, x - 7, y);
-        cairo_line_to(cr, x + 7, y);
-        cairo_move_to(cr, x, y - 7);
-        cairo_line_to(cr, x, y + 7);
-      }
+    for (double r : {70.0, 76.0}) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 160, 100, r, 0, 2 * kPi);
+    }
+    for (int k = 0; k < 16; k++) {
+      double a = k * kPi / 8, outer = k % 4 ? 86 : 94;
+      cairo_move_to(cr, 160 + 80 * std::cos(a), 100 + 80 * std::sin(a));
+      cairo_line_to(cr, 160 + outer * std::cos(a), 100 + outer * std::sin(a));
     }
     Brackets(cr, 320, 200, 4, 12);
-    RimmedStroke(cr, 0xd8fff0, 2);
+    RimmedStroke(cr, 0xd8fff0, 1.5);
   });
 }
 
 // ---- Panels ------------------------------------------------------------------------------------
 
-// Source of the panels' plasma and the wobble's deform map: flame marble, domain-warped clouds
-// with a few ridged filaments, structure from the whole picture down to a dozen pixels. As a
-// deform map its values are sideways shifts, so it changes slowly (a few levels a pixel): the
-// wobbled picture bends instead of tearing. Rows of exactly 450 bytes, 200 rows plus 128 of swing.
+// Source of the panels' plasma and the wobble's deform map: slow flame marble, large warped
+// clouds. As a deform map its values are sideways shifts: along a row they never drop by more
+// than one from a pixel to the next (the picture would fold back on itself and smear), and from
+// row to row they change by half a pixel at most (letters lean, they do not tear). So the clouds
+// are a few hundred pixels wide, scaled to those slopes, and rounded without dither: they span
+// kMarbleLow..kMarbleHigh, over which palette 43 spreads its flame ramp. Rows of exactly 450
+// bytes, 200 rows plus 128 of swing.
+constexpr int kMarbleLow = 66, kMarbleHigh = 110;
+
 BitmapPtr FlameMarble() {
-  BitmapPtr source = NewBitmap(8, 450, 328);
-  FillField(source.get(), 0, 255, [](int x, int y) {
-    double u = x / 230.0, v = y / 200.0;
-    double wx = TileFbm(u, v, 8, 3, 0.45, 0xf1a1u),
-           wy = TileFbm(u + 3.7, v + 1.9, 8, 3, 0.45, 0xf1a2u);
-    double f = TileFbm(u + 1.4 * wx, v + 1.4 * wy, 8, 4, 0.45, 0xf1a3u);
-    double ridge = 1 - std::abs(2 * TileFbm(2 * u + wy, 2 * v + wx, 16, 3, 0.45, 0xf1a4u) - 1);
-    return std::clamp(0.04 + 0.84 * Smoothstep(0.3, 0.82, f) + 0.14 * std::pow(ridge, 4), 0.0, 1.0);
-  });
+  const int w = 450, h = 328;
+  std::vector<double> field(w * h);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      double u = x / 260.0, v = y / 300.0;
+      double wx = TileFbm(u, v, 8, 2, 0.5, 0xf1a1u),
+             wy = TileFbm(u + 3.7, v + 1.9, 8, 2, 0.5, 0xf1a2u);
+      field[y * w + x] = TileFbm(u + 0.9 * wx, v + 0.9 * wy, 8, 3, 0.42, 0xf1a3u);
+    }
+  }
+  double low = 1, high = 0, steepestAcross = 0, steepestDown = 0;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      double f = field[y * w + x];
+      low = std::min(low, f);
+      high = std::max(high, f);
+      if (x + 1 < w) steepestAcross = std::max(steepestAcross, std::abs(field[y * w + x + 1] - f));
+      if (y + 1 < h) steepestDown = std::max(steepestDown, std::abs(field[(y + 1) * w + x] - f));
+    }
+  }
+  // The span, or as much of it as the slopes allow, a little inside them for the rounding.
+  double scale = std::min(
+      {(kMarbleHigh - kMarbleLow) / (high - low), 0.8 / steepestAcross, 0.45 / steepestDown});
+  double middle = (kMarbleLow + kMarbleHigh) / 2.0, centre = (low + high) / 2;
+  BitmapPtr source = NewBitmap(8, w, h);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      source->line[y][x] = uint8_t(std::lround(middle + scale * (field[y * w + x] - centre)));
+    }
+  }
   return source;
 }
 
@@ -632,21 +690,29 @@ BitmapPtr GlowingMark() {
 
 // ---- Wobble ------------------------------------------------------------------------------------
 
-// The deformed picture: rings from two centres beating against each other, and the name in
-// large letters with a shadow, within the dark lower part of palette 42. Its window reads up to
-// 255 columns right of 440 and down to row 319.
+// The deformed picture: rings from two centres beating against each other in the dark of palette
+// 42, under the name in pale aqua set as a wallpaper, staggered rows of it with a drop shadow, so
+// whatever window the wobble shows holds a whole word. The deform map shifts it right by 24 to
+// 152 and its window by up to 120: the picture reads up to column 591 and down to row 319.
 BitmapPtr InterferenceName() {
-  Coverage letters = Paint(
-      704, 320, [](cairo_t *cr) { CentredText(cr, kDisplay, true, 120, 352, 205, "WAVLOR 2"); });
-  BitmapPtr picture = NewBitmap(8, 704, 320);
-  FillField(picture.get(), 6, 112, [&](int x, int y) {
+  const int w = 704, h = 320;
+  Coverage letters = Paint(w, h, [](cairo_t *cr) {
+    for (int row = 0; row < 4; row++) {
+      double baseline = 62 + row * 80, offset = row % 2 ? 130 : 0;
+      for (double cx = offset - 260; cx < 704 + 260; cx += 260) {
+        CentredText(cr, kDisplay, true, 46, cx, baseline, "WAVLOR 2");
+      }
+    }
+  });
+  BitmapPtr picture = NewBitmap(8, w, h);
+  FillField(picture.get(), 4, 236, [&](int x, int y) {
     double r1 = std::hypot(x - 170, y - 90), r2 = std::hypot(x - 540, y - 240);
     double rings = 0.5 + 0.25 * std::sin(r1 / 7) + 0.25 * std::sin(r2 / 9);
-    double background = 0.1 + 0.45 * rings;
-    double shadow = x >= 8 && y >= 8 ? letters.At(x - 8, y - 8) / 255.0 : 0;
+    double background = 0.04 + 0.2 * rings;
+    double shadow = x >= 4 && y >= 4 ? letters.At(x - 4, y - 4) / 255.0 : 0;
     double letter = letters.At(x, y) / 255.0;
-    double value = background * (1 - 0.8 * shadow);
-    return value + (0.92 + 0.08 * (y % 6 < 3) - value) * letter;
+    double value = background * (1 - 0.85 * shadow);
+    return value + (0.94 + 0.06 * (y % 4 < 2) - value) * letter;
   });
   return picture;
 }
@@ -698,13 +764,15 @@ BitmapPtr EmbossedMark() {
   return picture;
 }
 
-// Blob added into a light bitmap: a smooth mound, 255 in the middle, 0 (see-through) from its
-// rim to the corners.
+// Blob added into a light bitmap at half: a cone, 150 at its tip and 0 (see-through) from its
+// rim to the corners. A single blob lifts the light to about 200, so two must overlap before
+// the light saturates; and a cone has a slope everywhere, so the relief's offsets always land on
+// other levels and the relief shows inside the light instead of a flat white disc.
 BitmapPtr Blob() {
   BitmapPtr blob = NewBitmap(8, 64, 64);
-  FillField(blob.get(), 0, 255, [](int x, int y) {
-    double d2 = (std::pow(x - 31.5, 2) + std::pow(y - 31.5, 2)) / (31.5 * 31.5);
-    return d2 < 1 ? (1 - d2) * (1 - d2) : 0.0;
+  FillField(blob.get(), 0, 150, [](int x, int y) {
+    double r = std::hypot(x - 31.5, y - 31.5) / 31.5;
+    return r < 1 ? std::pow(1 - r, 1.25) : 0.0;
   });
   return blob;
 }
@@ -716,15 +784,53 @@ constexpr ColourStop kSandstone[] = {{0, 0x000000},    {0.25, 0x2e1c12}, {0.5, 0
 constexpr ColourStop kIceCyan[] = {{0, 0x000000},    {0.25, 0x032a3c}, {0.5, 0x0a7c94},
                                    {0.68, 0x34d2dc}, {0.85, 0xb0fff2}, {1, 0xffffff}};
 // Blue climbs from stop to stop, so heights read from it climb with the index.
-constexpr ColourStop kAmethyst[] = {{0, 0x000000},    {0.22, 0x1c0c36}, {0.45, 0x5a1a6c},
-                                    {0.66, 0xb04a7e}, {0.84, 0xf2a28c}, {1, 0xfff2dc}};
-constexpr ColourStop kJade[] = {{0, 0x02040e},    {0.22, 0x0c1658}, {0.4, 0x243aa8},
-                                {0.58, 0x1a8a9a}, {0.76, 0x3ed288}, {0.9, 0xcaf8a8},
-                                {1, 0xffffff}};
-constexpr ColourStop kFlame[] = {{0, 0x080008},    {0.2, 0x3a0840},  {0.42, 0xa01058},
-                                 {0.62, 0xf04a30}, {0.82, 0xffb040}, {1, 0xfff4d0}};
+// The picture's ramp: blue and red climb, green stays low until the very top.
+constexpr ColourStop kAmethyst[] = {{0, 0x000000},    {0.22, 0x1a0c46}, {0.48, 0x4c1a8c},
+                                    {0.74, 0x9c24aa}, {0.9, 0xe03ca8},  {1, 0xff6cc0}};
+// The closing scroller's type over it.
+constexpr ColourStop kRoseGold[] = {
+    {0, 0xf07a9c}, {0.4, 0xf8a880}, {0.75, 0xffd8a0}, {1, 0xfff6e4}};
+// One hue family, deep sea to foam: the object grid's plasma keeps to its middle, a calm climb
+// from navy to teal, so its fine bands shimmer instead of checking the screen; the wobble's
+// picture keeps to the dark start and the pale end.
+constexpr ColourStop kJade[] = {{0, 0x000000},   {0.12, 0x060c2a}, {0.26, 0x0c2050},
+                                {0.5, 0x124670}, {0.7, 0x1e748c},  {0.8, 0x42a29a},
+                                {0.9, 0xa8e8d0}, {1, 0xffffff}};
+// The panels' plasma colours over its values (kMarbleLow..kMarbleHigh): a dark plum to crimson
+// ground crossed by four thin veins of flame, each at one level of the slow marble, so the
+// plasma flows as lines of fire; the light added over it shows on the dark ground. Above the
+// marble's values, on to cream.
+constexpr double MarbleAt(double t) {
+  return (kMarbleLow + t * (kMarbleHigh - kMarbleLow)) / 255.0;
+}
+constexpr ColourStop kFlame[] = {{0, 0x000000},
+                                 {MarbleAt(0), 0x1a0410},
+                                 {MarbleAt(0.1), 0x3a0832},
+                                 {MarbleAt(0.16), 0xd8562c},
+                                 {MarbleAt(0.22), 0x4a0a3a},
+                                 {MarbleAt(0.34), 0x680c44},
+                                 {MarbleAt(0.4), 0xff9a46},
+                                 {MarbleAt(0.46), 0x760e48},
+                                 {MarbleAt(0.58), 0x8c1246},
+                                 {MarbleAt(0.64), 0xffcc6c},
+                                 {MarbleAt(0.7), 0x981840},
+                                 {MarbleAt(0.82), 0xae2038},
+                                 {MarbleAt(0.88), 0xff883c},
+                                 {MarbleAt(0.94), 0xc0283a},
+                                 {MarbleAt(1), 0xe0402e},
+                                 {0.7, 0xffd890},
+                                 {1, 0xfff4d8}};
 constexpr ColourStop kCopper[] = {{0, 0x000000},   {0.2, 0x2a1408},  {0.45, 0x9a4a20},
                                   {0.7, 0xe0a850}, {0.88, 0xfce2a0}, {1, 0xffffff}};
+
+// One ramp through entries 0..split and another through split + 1..255.
+DatafileObject TwoRamps(const char *name, int split, std::span<const ColourStop> low,
+                        std::span<const ColourStop> high) {
+  PALETTE palette;
+  Ramp(palette, 0, split, low);
+  Ramp(palette, split + 1, 255, high);
+  return PaletteObject(name, palette);
+}
 
 DatafileObject Palette(const char *name, std::span<const ColourStop> stops) {
   PALETTE palette;
@@ -779,7 +885,7 @@ std::vector<DatafileObject> BuildWavlor2Datafile() {
   bitmap("REVEAL_GRID", GridDissolve());                                                 // 34
   bitmap("REVEAL_IRIS", RippleIris());                                                   // 35
   unused("UNUSED_36");                                                                   // 36
-  objects.push_back(Palette("PAL_PICTURE", kAmethyst));                                  // 37
+  objects.push_back(TwoRamps("PAL_PICTURE", kPictureTop, kAmethyst, kRoseGold));         // 37
   objects.push_back(Palette("PAL_FINALE", kCopper));                                     // 38
   objects.push_back(Palette("PAL_LIGHTS", kSandstone));                                  // 39
   unused("UNUSED_40");                                                                   // 40

@@ -1,11 +1,17 @@
 // contact_sheet: plays a show headless and writes PNG sheets of its frames and of its datafile.
 //
 //   contact_sheet_wavlor ASSET_DIR OUTPUT_DIR     (likewise contact_sheet_wavlor2)
+//   contact_sheet_wavlor2 ASSET_DIR OUTPUT_DIR 0x1000 0x1100 7
+//
+// The second form replaces the two-second timeline with a section: a frame every TICKS retrace
+// ticks between two music positions, in OUTPUT_DIR/PROGRAM-section-N.png.
 //
 // Each build of this file links one show (SHOW_PROGRAM names it) and
 // writes OUTPUT_DIR/PROGRAM-frames.png, a grid of frames at each scene's start, middle and cue
-// positions labelled with scene and position, and OUTPUT_DIR/PROGRAM-pictures.png, every
-// datafile object drawn in the palette its scene shows it in (meshes as wire frames).
+// positions labelled with scene and position; OUTPUT_DIR/PROGRAM-timeline-N.png, a frame every
+// two seconds of the whole show with its near-white share and luminance; and
+// OUTPUT_DIR/PROGRAM-pictures.png, every datafile object drawn in the palette its scene shows it
+// in (meshes as wire frames). It prints each scene's figures as it saw them.
 #include <allegro.h>
 #include <cairo.h>
 #include <unistd.h>
@@ -18,17 +24,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effects.h"
+#include "frame_statistics.h"
 #include "headless.h"
 #include "runtime.h"
 #include "z3d.h"
 
 void InitDemo();
 void Demo();
+void PartEndScroll();
 
 namespace {
+
+constexpr bool kFirst = std::string_view(SHOW_PROGRAM) == "wavlor";
 
 struct Shot {
   const char *scene;
@@ -360,47 +371,84 @@ bool WritePictures(bool first, const std::string &assetDir, const std::string &p
 }
 
 // The frames: the show plays headless from its start; the frame sink keeps the screen at the
-// first retrace tick on or past each chosen position, and writes the sheet after the last.
+// first retrace tick on or past each chosen position, and one every two seconds (or every
+// `every` ticks of a section) for the timeline, and watches every tick for the scenes' figures.
+constexpr int kTimelinePerSheet = 48;
+
 struct FrameGrab {
   std::vector<Shot> shots;
   size_t next = 0;
   Sheet sheet{"", 6, 320, 200};
-  std::string path;
+  int every = 140, from = 0, to = 0xffff;
+  std::vector<std::pair<Image, std::string>> timeline;
+  ShowWatcher watcher;
 };
 FrameGrab grab;
 
-void OnTick(int) {
-  if (grab.next >= grab.shots.size()) return;
+void OnTick(int tick) {
   int position = MusicPosition();
+  grab.watcher.Watch(tick, position, screen, ShownPalette());
+  if (tick % grab.every == 0 && position >= grab.from && position <= grab.to) {
+    FrameFigures f = MeasureFrame(screen, ShownPalette());
+    char label[96];
+    std::snprintf(label, sizeof label, "%5.1f s  0x%04x  white %.0f%%  lum %.0f", tick / 70.0,
+                  position, 100 * f.nearWhite, f.luminance);
+    grab.timeline.emplace_back(ToImage(screen, ShownPalette(), false), label);
+  }
+  if (grab.next >= grab.shots.size()) return;
   const Shot &shot = grab.shots[grab.next];
   if (position < shot.position) return;
-  PALETTE palette;
-  get_palette(palette);
   char label[64];
   std::snprintf(label, sizeof label, "%s  0x%04x", shot.scene, position);
-  grab.sheet.Add(ToImage(screen, palette, false), label);
+  grab.sheet.Add(ToImage(screen, ShownPalette(), false), label);
   // A scene that ends early (or a skipped one) can pass several positions at once.
   while (grab.next < grab.shots.size() && grab.shots[grab.next].position <= position) grab.next++;
-  if (grab.next == grab.shots.size()) {
-    bool ok = grab.sheet.Write(grab.path);
-    std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", grab.path.c_str());
-    std::fflush(stdout);
-    std::_Exit(ok ? 0 : 1);
+}
+
+// The timeline in sheets of 48 frames each: PROGRAM-timeline-1.png, -2.png, ... (for a section,
+// PROGRAM-section-1.png, ...).
+bool WriteTimeline(const std::string &outDir, const std::string &name) {
+  bool ok = true;
+  size_t sheets = (grab.timeline.size() + kTimelinePerSheet - 1) / kTimelinePerSheet;
+  for (size_t k = 0; k < sheets; k++) {
+    char title[128];
+    std::snprintf(title, sizeof title, "%s: a frame every %d ticks (%.2f s), sheet %zu",
+                  name.c_str(), grab.every, grab.every / 70.0, k + 1);
+    Sheet sheet(title, 6, 240, 150);
+    for (size_t i = k * kTimelinePerSheet;
+         i < std::min(grab.timeline.size(), (k + 1) * kTimelinePerSheet); i++) {
+      sheet.Add(grab.timeline[i].first, grab.timeline[i].second);
+    }
+    std::string path = outDir + "/" + name + "-" + std::to_string(k + 1) + ".png";
+    bool written = sheet.Write(path);
+    std::printf("contact_sheet: %s %s\n", written ? "wrote" : "cannot write", path.c_str());
+    ok = ok && written;
   }
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const std::string program = SHOW_PROGRAM;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: contact_sheet_%s ASSET_DIR OUTPUT_DIR\n", SHOW_PROGRAM);
+  if (argc != 3 && argc != 6) {
+    std::fprintf(stderr, "usage: contact_sheet_%s ASSET_DIR OUTPUT_DIR [FROM TO TICKS]\n",
+                 SHOW_PROGRAM);
     return 2;
   }
-  const bool first = program == "wavlor";
+  // A section: a frame every TICKS retrace ticks between the music positions FROM and TO.
+  const bool section = argc == 6;
+  if (section) {
+    grab.from = int(std::strtol(argv[3], nullptr, 0));
+    grab.to = int(std::strtol(argv[4], nullptr, 0));
+    grab.every = std::max(1, int(std::strtol(argv[5], nullptr, 0)));
+  }
+  const bool first = kFirst;
   const std::string assetDir = argv[1], outDir = argv[2];
   const std::string picturesPath = outDir + "/" + program + "-pictures.png";
-  grab.path = outDir + "/" + program + "-frames.png";
+  const std::string framesPath = outDir + "/" + program + "-frames.png";
+  // The headless report names each scene as it begins, for the scenes' figures.
+  const std::string reportPath = outDir + "/" + program + ".report";
   if (first) {
     grab.shots.assign(std::begin(kWavlorShots), std::end(kWavlorShots));
   } else {
@@ -408,9 +456,10 @@ int main(int argc, char **argv) {
   }
 
   setenv("WAVLOR_HEADLESS", "1", 1);
+  setenv("WAVLOR_REPORT", reportPath.c_str(), 1);
   unsetenv("WAVLOR_KEYS");
   unsetenv("WAVLOR_FPS");
-  unsetenv("WAVLOR_REPORT");
+  unsetenv("WAVLOR_START");
   if (chdir(assetDir.c_str()) != 0) {
     std::fprintf(stderr, "contact_sheet: no folder %s\n", assetDir.c_str());
     return 1;
@@ -440,9 +489,23 @@ int main(int argc, char **argv) {
   SetFrameSink(OnTick);
   if (first) InitDemo();
   play_mod(module, TRUE);
+  InstallInt(TimerHandler, 1000);
   Demo();
-  // The show ended before the last chosen position: keep what was seen.
-  bool ok = grab.sheet.Write(grab.path);
-  std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", grab.path.c_str());
+  if constexpr (!kFirst) {
+    // The closing scroller, as main runs it after the show (only wavlor2 defines it).
+    set_color_depth(8);
+    SetGfxMode(GFX_AUTODETECT_WINDOWED, 640, 480);
+    BeginScene("PartEndScroll", 0x24ff);
+    PartEndScroll();
+  }
+  SetFrameSink(nullptr);
+  stop_mod();
+  bool ok = grab.sheet.Write(framesPath);
+  std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", framesPath.c_str());
+  ok = WriteTimeline(outDir, program + (section ? "-section" : "-timeline")) && ok;
+  std::fflush(nullptr);
+  grab.watcher.Finish(ScenesOfReport(reportPath));
+  std::remove(reportPath.c_str());
+  std::printf("%s, scene by scene:\n%s", program.c_str(), grab.watcher.Table().c_str());
   return ok ? 0 : 1;
 }
