@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -310,6 +311,55 @@ TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
       EXPECT_EQ(show.end(20), 143) << show.output();
     }
   }
+}
+
+// wavlor started at its last scene's music position passes the scenes before it, changing modes
+// from 640x480 to 320x200 twice, then plays the last scene until the music reaches the show's
+// end. Turned full screen and back during that scene, it ends as long after the scene began as
+// it does undisturbed.
+TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
+  VirtualDesktop desktop(1920, 1080);
+  ASSERT_FALSE(desktop.name().empty());
+  using Clock = std::chrono::steady_clock;
+  // The width of the window on top, 0 for none.
+  auto topWidth = [&] {
+    std::vector<Window> shown = desktop.shownWindows();
+    return shown.empty() ? 0 : shown.back().width;
+  };
+  auto lastSceneSeconds = [&](bool toggle) {
+    Started show("./wavlor", {}, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", "0x1f00"}}, desktop);
+    // 640x480 scenes at 2x are 960 high, 320x200 ones at 4x 800: the last scene is the second
+    // 320x200 one. Each mode lasts a tenth of a second or more; the windows are looked at more
+    // often.
+    int changesTo320x200 = 0, height = 0;
+    auto sinceFirstWindow = Clock::now() + std::chrono::seconds(40);
+    while (changesTo320x200 < 2 && Clock::now() < sinceFirstWindow) {
+      std::vector<Window> shown = desktop.shownWindows();
+      int now = shown.empty() ? 0 : shown.back().height;
+      if (now != height && now == 800) ++changesTo320x200;
+      height = now;
+      usleep(5000);
+    }
+    EXPECT_EQ(changesTo320x200, 2) << show.output();
+    Clock::time_point sceneBegan = Clock::now();
+    if (toggle) {
+      usleep(1000000);
+      desktop.pressKeys(desktop.shownWindows().back().id, {XK_Alt_L, XK_Return});
+      EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return topWidth() == 1920; }, 10));
+      desktop.pressKeys(desktop.shownWindows().back().id, {XK_Alt_R, XK_Return});
+      EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return topWidth() == 1280; }, 10));
+    }
+    // The windows go as the show returns to text mode.
+    while (topWidth() != 0 && Clock::now() < sceneBegan + std::chrono::seconds(60)) usleep(5000);
+    double seconds = std::chrono::duration<double>(Clock::now() - sceneBegan).count();
+    EXPECT_EQ(show.end(10), 0) << show.output();
+    return seconds;
+  };
+  double undisturbed = lastSceneSeconds(false);
+  double toggled = lastSceneSeconds(true);
+  // One order of the song.
+  EXPECT_GT(undisturbed, 4);
+  EXPECT_NEAR(toggled, undisturbed, 0.2);
 }
 
 }  // namespace
