@@ -1,6 +1,7 @@
 // The live backend: Allegro's system, graphics, timer, keyboard and sound drivers.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -13,14 +14,10 @@
 #include "live_sound.h"
 #include "live_stop.h"
 #include "platform.h"
-#include "scaled_window.h"
+#include "scaled_display.h"
 #include "settings.h"
 
 namespace {
-
-const char *ModeName(int card) {
-  return card == GFX_AUTODETECT_FULLSCREEN ? "full-screen" : "windowed";
-}
 
 // libasound prints every failed probe of a card ("ALSA lib ... cannot find
 // card '0'") even when its default device works. Its messages are kept here
@@ -63,6 +60,24 @@ void MentionHeadlessOnlySettings() {
   }
 }
 
+// Set by the keyboard handler at each press of Alt+Enter or F11, taken by the drawing thread at
+// its next frame, wait or rest: window and full screen change places between two pictures.
+std::atomic<bool> fullScreenToggleAsked{false};
+
+void WatchFullScreenKeys(int scancode) {
+  int code = scancode & 0x7f;
+  if (code != KEY_F11 && code != KEY_ENTER && code != KEY_ENTER_PAD) return;
+  // A key held down repeats its press: only the first counts.
+  static bool down[KEY_MAX];
+  bool pressed = (scancode & 0x80) == 0;
+  bool firstPress = pressed && !down[code];
+  down[code] = pressed;
+  if (firstPress && (code == KEY_F11 || key[KEY_ALT] || key[KEY_ALTGR])) {
+    fullScreenToggleAsked = true;
+  }
+}
+END_OF_FUNCTION(WatchFullScreenKeys)
+
 // A busy X server now and then refuses the first connection.
 constexpr int kStartAttempts = 5;
 
@@ -87,7 +102,7 @@ class Live : public Platform {
         InstallStopHandlers();
         UseLiveSound();
         // Before allegro_exit closes the mode: the display's own screen back.
-        std::atexit([] { TheLive().endScaledWindow(); });
+        std::atexit([] { TheLive().endScaledDisplay(); });
         return;
       }
       if (*allegro_error) reason = allegro_error;
@@ -103,6 +118,9 @@ class Live : public Platform {
   void startTimerAndKeyboard() override {
     install_timer();
     install_keyboard();
+    LOCK_FUNCTION(WatchFullScreenKeys);
+    LOCK_VARIABLE(fullScreenToggleAsked);
+    keyboard_lowlevel_callback = WatchFullScreenKeys;
   }
 
   int startSound() override {
@@ -127,26 +145,9 @@ class Live : public Platform {
   }
 
   void setGfxMode(int card, int width, int height) override {
-    window.end();
-    if (card == GFX_TEXT) {
-      set_gfx_mode(GFX_TEXT, width, height, 0, 0);
-      return;
-    }
-    // A window may be shown enlarged; the monitor's mode is never changed for it.
-    if (int factor = card == GFX_AUTODETECT_WINDOWED ? ScaledWindow::FactorFromEnvironment() : 1;
-        factor > 1 && set_gfx_mode(card, width * factor, height * factor, 0, 0) == 0) {
-      window.begin(factor);
-      return;
-    }
-    if (set_gfx_mode(card, width, height, 0, 0) == 0) return;
-    if (card == GFX_AUTODETECT_FULLSCREEN &&
-        set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) == 0) {
-      return;
-    }
-    std::string reason = allegro_error;
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    FailStartUp(kExitNoDisplay, "cannot set a %s %dx%d graphics mode at %d bits: %s",
-                ModeName(card), width, height, get_color_depth(), reason.c_str());
+    if (card != GFX_TEXT) return display_.setMode(card, width, height);
+    display_.end();
+    set_gfx_mode(GFX_TEXT, width, height, 0, 0);
   }
 
   void setPalette(const RGB *palette) override { set_palette(palette); }
@@ -161,12 +162,14 @@ class Live : public Platform {
 
   void waitRetrace() override {
     LeaveIfStopRequested();
-    window.present();
+    show();
     std::this_thread::sleep_until(clockStart + Ticks(retraceCount() + 1));
   }
 
   void rest(unsigned milliseconds) override {
     LeaveIfStopRequested();
+    // A scene waiting in rests has its last drawing and palette shown all the same.
+    if (Clock::now() - shownAt >= Ticks(1)) show();
     ::rest(milliseconds);
   }
 
@@ -179,15 +182,24 @@ class Live : public Platform {
   // The picture presented last is what the screen holds as the next one is begun.
   void frameDrawn() override {
     LeaveIfStopRequested();
-    window.present();
+    show();
   }
 
-  BITMAP *display() const { return window.display(); }
-  void endScaledWindow() { window.end(); }
+  BITMAP *display() const { return display_.display(); }
+  void endScaledDisplay() { display_.end(); }
 
  private:
+  // The picture drawn onto the display, after a change between window and full screen asked
+  // for since the last one.
+  void show() {
+    if (fullScreenToggleAsked.exchange(false)) display_.toggleFullScreen();
+    display_.present();
+    shownAt = Clock::now();
+  }
+
   Clock::time_point clockStart;
-  ScaledWindow window;
+  Clock::time_point shownAt;
+  ScaledDisplay display_;
 };
 
 Live &TheLive() {

@@ -39,16 +39,23 @@ class LiveEnvironment : public ::testing::Environment {
 ::testing::Environment *const environment =
     ::testing::AddGlobalTestEnvironment(new LiveEnvironment);
 
-// Under Xvfb Allegro's full-screen modes are windows covering the display and
-// are never refused, so only the sizes are checked here.
+// The scenes draw into a screen of the mode's size and depth whatever the display: full screen
+// fills the desktop (1024x768 under the test command), a window has the mode's shape.
 TEST(Live, ModesComeAtTheSizeAsked) {
   set_color_depth(16);
   SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(SCREEN_W, 320);
-  EXPECT_EQ(SCREEN_H, 200);
+  EXPECT_EQ(screen->w, 320);
+  EXPECT_EQ(screen->h, 200);
+  EXPECT_EQ(bitmap_color_depth(screen), 16);
+  EXPECT_EQ(LiveDisplay()->w, 1024);
+  EXPECT_EQ(LiveDisplay()->h, 768);
+  set_color_depth(8);
   SetGfxMode(GFX_AUTODETECT_WINDOWED, 640, 480);
-  EXPECT_EQ(SCREEN_W, 640);
+  EXPECT_EQ(screen->w, 640);
+  EXPECT_EQ(screen->h, 480);
+  EXPECT_EQ(bitmap_color_depth(screen), 8);
+  EXPECT_EQ(LiveDisplay()->w, 640);
   EXPECT_TRUE(is_windowed_mode());
 }
 
@@ -62,38 +69,81 @@ TEST(Live, ARefusedWindowEndsTheProgramWithOneLine) {
       ::testing::ExitedWithCode(kExitNoDisplay), "");
 }
 
-// WAVLOR_SCALE enlarges windows only: the scenes keep a screen of the mode's
-// size, and each of its pixels is shown as a square of the factor's side.
-TEST(Live, AScaledWindowShowsEachPixelAsASquareAndLeavesFullScreenAlone) {
+// The colour a pixel of a bitmap shows, through the palette for 8-bit ones.
+int ShownColour(BITMAP *bitmap, int x, int y) {
+  int depth = bitmap_color_depth(bitmap);
+  int pixel = getpixel(bitmap, x, y);
+  return makecol24(getr_depth(depth, pixel), getg_depth(depth, pixel), getb_depth(depth, pixel));
+}
+
+// Each pixel of the screen shown as an across x down block at (left, top) of the display, and
+// black all around.
+void ExpectShownEnlarged(int left, int top, int across, int down) {
+  BITMAP *display = LiveDisplay();
+  for (int y = 0; y < display->h; ++y) {
+    for (int x = 0; x < display->w; ++x) {
+      int screenX = (x - left) / across, screenY = (y - top) / down;
+      bool inside = x >= left && y >= top && screenX < screen->w && screenY < screen->h;
+      int expected = inside ? ShownColour(screen, screenX, screenY) : 0;
+      ASSERT_EQ(ShownColour(display, x, y), expected) << x << "," << y;
+    }
+  }
+}
+
+void DrawMarks() {
+  clear_bitmap(screen);
+  putpixel(screen, 10, 20, makecol(255, 0, 0));
+  putpixel(screen, 11, 20, makecol(0, 255, 0));
+  putpixel(screen, screen->w - 1, screen->h - 1, makecol(255, 255, 255));
+}
+
+// Windows open at WAVLOR_SCALE's factor when it fits the desktop and at the largest one that
+// does otherwise; full screen shows the picture at the largest factor, centred on black; an
+// 8-bit screen shows through the palette of the moment.
+TEST(Live, TheScreenIsShownEnlargedByWholeFactorsOnTheDisplay) {
+  // 1024x768 without a window manager leaves a window 1008x680.
   const struct {
-    int depth, width, height, factor;
-  } cases[] = {{16, 320, 200, 3}, {8, 640, 480, 2}};
-  for (const auto &c : cases) {
-    setenv("WAVLOR_SCALE", std::to_string(c.factor).c_str(), 1);
+    int depth, width, height;
+    const char *scale;
+    int factor;
+  } windows[] = {{16, 320, 200, "2", 2},
+                 {16, 320, 200, "", 3},
+                 {16, 320, 200, "8", 3},
+                 {8, 320, 240, "2", 2},
+                 {8, 640, 480, "", 1}};
+  PALETTE palette;
+  for (int i = 0; i < PAL_SIZE; ++i) palette[i] = {uint8_t(i / 4), uint8_t(63 - i / 4), 0, 0};
+  for (const auto &c : windows) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " WAVLOR_SCALE " +
+                 c.scale);
+    setenv("WAVLOR_SCALE", c.scale, 1);
     set_color_depth(c.depth);
     SetGfxMode(GFX_AUTODETECT_WINDOWED, c.width, c.height);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->w, c.width);
     EXPECT_EQ(screen->h, c.height);
-    BITMAP *display = LiveDisplay();
-    EXPECT_EQ(display->w, c.width * c.factor);
-    EXPECT_EQ(display->h, c.height * c.factor);
-    clear_bitmap(screen);
-    putpixel(screen, 10, 20, 5);
-    putpixel(screen, c.width - 1, c.height - 1, 7);
+    EXPECT_EQ(bitmap_color_depth(screen), c.depth);
+    EXPECT_EQ(LiveDisplay()->w, c.width * c.factor);
+    EXPECT_EQ(LiveDisplay()->h, c.height * c.factor);
+    if (c.depth == 8) SetPalette(palette);
+    DrawMarks();
     WaitRetrace();
-    for (int y = 0; y < c.height * c.factor; y += c.factor - 1) {
-      for (int x = 0; x < c.width * c.factor; x += c.factor - 1) {
-        int expected = getpixel(screen, x / c.factor, y / c.factor);
-        ASSERT_EQ(getpixel(display, x, y), expected) << x << "," << y << " x" << c.factor;
-      }
-    }
-    EXPECT_EQ(getpixel(display, 10 * c.factor + c.factor - 1, 20 * c.factor), 5);
-    EXPECT_EQ(getpixel(display, 10 * c.factor + c.factor, 20 * c.factor), 0);
+    ExpectShownEnlarged(0, 0, c.factor, c.factor);
   }
+  unsetenv("WAVLOR_SCALE");
+  // Full screen: 320x200 at 3x on 1024x768, centred.
+  set_color_depth(8);
   SetGfxMode(GFX_AUTODETECT_FULLSCREEN, 320, 200);
-  EXPECT_EQ(SCREEN_W, 320);
-  EXPECT_EQ(LiveDisplay(), screen);
+  SetPalette(palette);
+  DrawMarks();
+  WaitRetrace();
+  ExpectShownEnlarged(32, 84, 3, 3);
+  // A palette change shows at the next picture without anything drawn.
+  std::reverse(palette, palette + PAL_SIZE);
+  SetPalette(palette);
+  WaitRetrace();
+  ExpectShownEnlarged(32, 84, 3, 3);
+
   setenv("WAVLOR_SCALE", "9", 1);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The message goes to standard output, which a death test does not see.

@@ -1,0 +1,162 @@
+// The live display: the program draws into a screen of its mode's size, shown enlarged by whole
+// factors in a window centred on the desktop, or full screen at the desktop's own size.
+#include "scaled_display.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "settings.h"
+#include "x_desktop.h"
+
+namespace {
+
+bool DrawableDepth(int depth) {
+  return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+}
+
+// The display runs at the desktop's depth, so that Allegro converts nothing as it puts the
+// picture on the desktop, and a palette change costs nothing until the next picture.
+int DisplayDepth(int modeDepth) {
+  int depth = desktop_color_depth();
+  return depth >= 15 ? depth : modeDepth;
+}
+
+const char *ModeName(int card) {
+  return card == GFX_AUTODETECT_FULLSCREEN ? "full-screen" : "windowed";
+}
+
+}  // namespace
+
+void ScaledDisplay::setMode(int card, int width, int height) {
+  end();
+  aspect_ = AspectFromEnvironment();
+  askedScale_ = ScaleFromEnvironment();
+  mode_ = {card, {width, height}, get_color_depth()};
+  open(nullptr);
+}
+
+void ScaledDisplay::open(BITMAP *drawn) {
+  bool wantFullScreen = (mode_.card == GFX_AUTODETECT_FULLSCREEN) != turnedOver_;
+  if (DrawableDepth(mode_.depth)) {
+    if (wantFullScreen && openFullScreen()) return begin(drawn, scale_);
+    if (openWindow()) return begin(drawn, scale_);
+  }
+  // Last, a window of the mode's own size and depth, shown as it is.
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, mode_.size.width, mode_.size.height, 0, 0) == 0) {
+    fullScreen_ = false;
+    return begin(drawn, Scale{});
+  }
+  std::string reason = allegro_error;
+  if (drawn) destroy_bitmap(drawn);
+  set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+  FailStartUp(kExitNoDisplay, "cannot set a %s %dx%d graphics mode at %d bits: %s",
+              ModeName(mode_.card), mode_.size.width, mode_.size.height, mode_.depth,
+              reason.c_str());
+}
+
+bool ScaledDisplay::openFullScreen() {
+  // The desktop's own size: the monitor's mode is never changed.
+  Size desktop = DesktopSize();
+  if (desktop.width <= 0 || desktop.height <= 0) return false;
+  Scale scale = LargestFit(mode_.size, desktop, aspect_);
+  if (!setDisplayMode(GFX_AUTODETECT_FULLSCREEN, desktop, DisplayDepth(mode_.depth))) {
+    return false;
+  }
+  fullScreen_ = true;
+  scale_ = scale;
+  say(FitNote(mode_.size, scale, aspect_, 0, desktop, true));
+  return true;
+}
+
+bool ScaledDisplay::openWindow() {
+  WorkArea area = DesktopWorkArea();
+  // Without a desktop size, only the factor asked for.
+  Size room = area.size.width > 0 ? WindowRoom(area.size, area.fromWindowManager)
+                                  : Size{mode_.size.width * std::max(askedScale_, 1),
+                                         mode_.size.height * std::max(askedScale_, 1)};
+  Scale scale = LargestFit(mode_.size, room, aspect_, askedScale_);
+  Size window{mode_.size.width * scale.across, mode_.size.height * scale.down};
+  // Centred on the work area: placed before it is shown, and again after, as a window manager
+  // places a new window by its own rules.
+  int x = area.x + std::max(0, (area.size.width - window.width) / 2);
+  int y = area.y + std::max(0, (area.size.height - window.height) / 2);
+  if (area.size.width > 0) MoveWindowTo(x, y);
+  if (!setDisplayMode(GFX_AUTODETECT_WINDOWED, window, DisplayDepth(mode_.depth))) return false;
+  if (area.size.width > 0) MoveWindowTo(x, y);
+  fullScreen_ = false;
+  scale_ = scale;
+  say(FitNote(mode_.size, scale, aspect_, askedScale_, room, false));
+  return true;
+}
+
+bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
+  int drawingDepth = get_color_depth();
+  set_color_depth(depth);
+  bool set = set_gfx_mode(card, size.width, size.height, 0, 0) == 0;
+  set_color_depth(drawingDepth);
+  return set;
+}
+
+void ScaledDisplay::begin(BITMAP *drawn, Scale scale) {
+  const Size &size = mode_.size;
+  display_ = screen;
+  scale_ = scale;
+  x_ = (display_->w - size.width * scale.across) / 2;
+  y_ = (display_->h - size.height * scale.down) / 2;
+  drawn_ = drawn;
+  if (!drawn_) {
+    drawn_ = create_bitmap_ex(mode_.depth, size.width, size.height);
+    clear_bitmap(drawn_);
+  }
+  if (bitmap_color_depth(display_) != mode_.depth) {
+    converted_ = create_bitmap_ex(bitmap_color_depth(display_), size.width, size.height);
+  }
+  screen = drawn_;
+}
+
+BITMAP *ScaledDisplay::detach() {
+  if (!display_) return nullptr;
+  BITMAP *drawn = nullptr;
+  // A mode set straight through Allegro, or allegro_exit, has already closed
+  // what was drawn as the screen.
+  if (screen == drawn_) {
+    screen = display_;
+    drawn = drawn_;
+  }
+  if (converted_) destroy_bitmap(converted_);
+  display_ = drawn_ = converted_ = nullptr;
+  return drawn;
+}
+
+void ScaledDisplay::end() {
+  if (BITMAP *drawn = detach()) destroy_bitmap(drawn);
+}
+
+void ScaledDisplay::toggleFullScreen() {
+  if (!display_) return;
+  // A mode set puts Allegro's default palette on; the show's goes back on at once.
+  PALETTE palette;
+  get_palette(palette);
+  turnedOver_ = !turnedOver_;
+  open(detach());
+  set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
+}
+
+void ScaledDisplay::present() {
+  if (!display_) return;
+  const Size &size = mode_.size;
+  BITMAP *picture = drawn_;
+  if (converted_) {
+    // Through the palette of the moment, for an 8-bit screen.
+    blit(drawn_, converted_, 0, 0, 0, 0, size.width, size.height);
+    picture = converted_;
+  }
+  // Whole factors make Allegro's stretch a plain nearest-neighbour copy.
+  stretch_blit(picture, display_, 0, 0, size.width, size.height, x_, y_, size.width * scale_.across,
+               size.height * scale_.down);
+}
+
+void ScaledDisplay::say(const std::string &note) {
+  if (note.empty() || !said_.insert(note).second) return;
+  std::fprintf(stderr, "%s: %s\n", ProgramName(), note.c_str());
+}

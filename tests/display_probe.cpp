@@ -1,0 +1,79 @@
+// A live run of the runtime with a test card instead of a scene, for the desktop tests. It sets an
+// 8-bit 320x200 mode (full screen when given "full"), draws once a checkerboard of red and
+// white pixels with a green one at the top-left corner, and paces frames at the retrace as a show
+// does while a tiny module plays. After the seconds asked for it prints how its clocks went:
+//   seconds S frames F ticks T rows R longest_frame_ms G
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "runtime.h"
+#include "tiny_module.h"
+
+namespace {
+
+constexpr int kRed = 1, kWhite = 2, kGreen = 3;
+
+void DrawCard() {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) putpixel(screen, x, y, (x + y) % 2 ? kWhite : kRed);
+  }
+  putpixel(screen, 0, 0, kGreen);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  double seconds = argc > 1 ? std::atof(argv[1]) : 5;
+  bool fullScreen = argc > 2 && std::strcmp(argv[2], "full") == 0;
+  SelectProgram(Program::wavlor);
+  StartAllegro();
+  StartTimerAndKeyboard();
+  if (StartSound() < 0 || install_mod(4) < 0) return 1;
+  // 0.12 s a row, 16 rows an order: the position never wraps within a minute.
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("display-probe-" + std::to_string(getpid()) + ".xm"))
+                         .string();
+  JGMOD *song = load_mod(WriteTinyModule(path, 40, 16).c_str());
+  std::filesystem::remove(path);
+  if (!song) return 1;
+
+  set_color_depth(8);
+  SetGfxMode(fullScreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, 320, 200);
+  PALETTE palette = {};
+  palette[kRed] = {63, 0, 0, 0};
+  palette[kWhite] = {63, 63, 63, 0};
+  palette[kGreen] = {0, 63, 0, 0};
+  SetPalette(palette);
+  DrawCard();
+
+  using Clock = std::chrono::steady_clock;
+  play_mod(song, TRUE);
+  Clock::time_point began = Clock::now(), last = began;
+  int firstTick = RetraceCount();
+  int frames = 0;
+  double longest = 0;
+  while (std::chrono::duration<double>(Clock::now() - began).count() < seconds) {
+    WaitVBL();
+    WaitRetrace();
+    Clock::time_point now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+    ++frames;
+  }
+  int position = MusicPosition();
+  int ticks = RetraceCount() - firstTick;
+  double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+  stop_mod();
+  destroy_mod(song);
+  SetGfxMode(GFX_TEXT, 0, 0);
+  std::printf("seconds %.3f frames %d ticks %d rows %d longest_frame_ms %.0f\n", elapsed, frames,
+              ticks, (position >> 8) * 16 + (position & 0xff), longest);
+  return 0;
+}

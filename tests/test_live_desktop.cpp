@@ -1,0 +1,365 @@
+// Watching on a desktop: windows at the largest whole factor that fits, centred; full screen at
+// the desktop's own size with the picture centred on black; Alt+Enter and F11 turning one into
+// the other while the show keeps time; 4:3. Each test has an X server of the size it needs.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "virtual_desktop.h"
+
+namespace {
+
+using Window = VirtualDesktop::Window;
+using Picture = VirtualDesktop::Picture;
+
+constexpr uint32_t kRed = 0xff0000, kWhite = 0xffffff, kGreen = 0x00ff00;
+
+// A program started on a virtual desktop, its output kept in a file.
+class Started {
+ public:
+  Started(const char *program, const std::vector<std::string> &arguments,
+          const std::map<std::string, std::string> &environment, const VirtualDesktop &desktop)
+      : output_(::testing::TempDir() + "desktop-run-" + std::to_string(getpid()) + "-" +
+                std::to_string(count_++) + ".txt") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(BUILT_DIR) != 0) _exit(127);
+      setenv("DISPLAY", desktop.name().c_str(), 1);
+      unsetenv("WAVLOR_HEADLESS");
+      for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      if (!std::freopen(output_.c_str(), "w", stdout)) _exit(127);
+      dup2(fileno(stdout), fileno(stderr));
+      std::vector<char *> argv{const_cast<char *>(program)};
+      for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(program, argv.data());
+      _exit(127);
+    }
+  }
+  ~Started() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::remove(output_.c_str());
+  }
+
+  // Its exit status after at most `seconds`, -1 when it did not end (it is then killed).
+  int end(int seconds) {
+    int status = 0;
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status) + 1000;
+      }
+      usleep(100000);
+    }
+    return -1;
+  }
+  void signal(int number) { kill(pid_, number); }
+  std::string output() const {
+    std::ifstream file(output_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+ private:
+  static inline int count_ = 0;
+  std::string output_;
+  pid_t pid_ = -1;
+};
+
+// The one window shown that has this size, waiting for it to appear.
+bool WaitForWindow(VirtualDesktop &desktop, int width, int height, Window *found) {
+  return VirtualDesktop::WaitFor(
+      [&] {
+        for (const Window &window : desktop.shownWindows()) {
+          if (window.width == width && window.height == height) {
+            *found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      20);
+}
+
+std::string Describe(const Window &window) {
+  return std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
+         std::to_string(window.x) + "+" + std::to_string(window.y);
+}
+
+// Where the picture is and how it is enlarged.
+struct Placement {
+  int x, y, across, down;
+};
+
+// Whether the screen shows the probe's card, 320x200, at this placement, with black all around;
+// otherwise the first pixel that is wrong.
+std::string CardProblem(const Picture &picture, Placement at) {
+  if (picture.pixels.empty()) return "no screenshot";
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      int cardX = x - at.x, cardY = y - at.y;
+      uint32_t expected = 0;
+      if (cardX >= 0 && cardY >= 0 && cardX < 320 * at.across && cardY < 200 * at.down) {
+        cardX /= at.across;
+        cardY /= at.down;
+        expected = cardX == 0 && cardY == 0 ? kGreen : (cardX + cardY) % 2 ? kWhite : kRed;
+      }
+      if (picture.at(x, y) != expected) {
+        char text[128];
+        std::snprintf(text, sizeof text, "pixel %d,%d is %06x, not %06x", x, y, picture.at(x, y),
+                      expected);
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+bool WaitForCard(VirtualDesktop &desktop, Placement at, std::string *problem) {
+  return VirtualDesktop::WaitFor(
+      [&] {
+        *problem = CardProblem(desktop.screenshot(), at);
+        return problem->empty();
+      },
+      10);
+}
+
+// Whether nothing but black lies outside the rectangle.
+bool BlackAround(const Picture &picture, int left, int top, int width, int height) {
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      bool inside = x >= left && y >= top && x < left + width && y < top + height;
+      if (!inside && picture.at(x, y) != 0) return false;
+    }
+  }
+  return true;
+}
+
+std::map<std::string, double> Figures(const std::string &line) {
+  std::map<std::string, double> figures;
+  std::istringstream words(line);
+  std::string name;
+  double value;
+  while (words >> name >> value) figures[name] = value;
+  return figures;
+}
+
+// On each desktop the probe's window opens centred at the largest factor that fits, Alt+Enter
+// turns it into the full desktop with the card at the largest factor, centred on black, and F11
+// turns it back; the card and its palette survive both changes, and the clocks keep real time.
+TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTime) {
+  const struct {
+    int width, height;
+    const char *aspect;
+    Placement window;  // x and y left out: the window is centred
+    Placement full;
+  } cases[] = {
+      {1280, 1024, "", {0, 0, 3, 3}, {0, 112, 4, 4}},
+      {1920, 1080, "", {0, 0, 4, 4}, {160, 40, 5, 5}},
+      // 4:3: the nearest pair in a window, exactly 4:3 (1600x1200) on the full desktop.
+      {1920, 1200, "4:3", {0, 0, 4, 5}, {160, 0, 5, 6}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.aspect);
+    VirtualDesktop desktop(c.width, c.height);
+    ASSERT_FALSE(desktop.name().empty());
+    Started probe(DISPLAY_PROBE, {"14"}, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_ASPECT", c.aspect}},
+                  desktop);
+    int windowWidth = 320 * c.window.across, windowHeight = 200 * c.window.down;
+    Window window;
+    ASSERT_TRUE(WaitForWindow(desktop, windowWidth, windowHeight, &window)) << probe.output();
+    EXPECT_EQ(window.x, (c.width - windowWidth) / 2) << Describe(window);
+    EXPECT_EQ(window.y, (c.height - windowHeight) / 2) << Describe(window);
+    std::string problem;
+    EXPECT_TRUE(
+        WaitForCard(desktop, {window.x, window.y, c.window.across, c.window.down}, &problem))
+        << "window: " << problem;
+
+    desktop.pressKeys(window.id, {XK_Alt_L, XK_Return});
+    Window full;
+    ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &full)) << probe.output();
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    EXPECT_TRUE(WaitForCard(desktop, c.full, &problem)) << "full screen: " << problem;
+
+    desktop.pressKeys(full.id, {XK_F11});
+    ASSERT_TRUE(VirtualDesktop::WaitFor([&] { return desktop.shownWindows().size() == 1; }, 10));
+    ASSERT_TRUE(WaitForWindow(desktop, windowWidth, windowHeight, &window)) << probe.output();
+    EXPECT_EQ(window.x, (c.width - windowWidth) / 2) << Describe(window);
+    EXPECT_TRUE(
+        WaitForCard(desktop, {window.x, window.y, c.window.across, c.window.down}, &problem))
+        << "window again: " << problem;
+
+    ASSERT_EQ(probe.end(30), 0) << probe.output();
+    std::string output = probe.output();
+    auto figures = Figures(output.substr(output.rfind("seconds ")));
+    double seconds = figures["seconds"];
+    ASSERT_GT(seconds, 10) << output;
+    // 70 ticks and 1 / 0.12 rows a second, as without the changes; no frame held up for long.
+    EXPECT_NEAR(figures["ticks"] / seconds, 70, 2) << output;
+    EXPECT_NEAR(figures["rows"] / seconds, 1 / 0.12, 0.5) << output;
+    EXPECT_GT(figures["frames"] / seconds, 20) << output;
+    EXPECT_LT(figures["longest_frame_ms"], 1000) << output;
+    if (*c.aspect) {
+      EXPECT_NE(output.find("nearest: 4x across, 5x down (1280x1000)"), std::string::npos)
+          << output;
+    }
+  }
+}
+
+// Whether anything but black lies inside the rectangle: the show has drawn there.
+bool DrawnInside(const Picture &picture, int left, int top, int width, int height) {
+  for (int y = top; y < top + height && y < picture.height; ++y) {
+    for (int x = left; x < left + width && x < picture.width; ++x) {
+      if (picture.at(x, y) != 0) return true;
+    }
+  }
+  return false;
+}
+
+// Waits until the show has drawn inside the rectangle and nothing outside it.
+std::string WaitForPictureIn(VirtualDesktop &desktop, int left, int top, int width, int height) {
+  std::string problem;
+  VirtualDesktop::WaitFor(
+      [&] {
+        Picture picture = desktop.screenshot();
+        if (!BlackAround(picture, left, top, width, height)) {
+          problem = "drawn outside the picture";
+        } else if (!DrawnInside(picture, left, top, width, height)) {
+          problem = "nothing drawn";
+        } else {
+          problem.clear();
+        }
+        return problem.empty();
+      },
+      20);
+  return problem;
+}
+
+// The shows themselves: wavlor2's 320x200 window and wavlor's 640x480 credits open centred at
+// the largest factor that fits; wavlor2 turned full screen and back places its picture the same
+// way; its full-screen word 480 fills the desktop with the 640x480 screen, the picture doubled
+// between black bands, the whole enlarged and centred.
+TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
+  const struct {
+    int width, height;
+    int factor320x200, factor640x480, fullFactor320x200;
+  } cases[] = {{1280, 1024, 3, 1, 4}, {1920, 1080, 4, 2, 5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    VirtualDesktop desktop(c.width, c.height);
+    ASSERT_FALSE(desktop.name().empty());
+    const std::map<std::string, std::string> silent{{"WAVLOR_SILENT", "1"}};
+    {
+      Started show("./wavlor2", {}, silent, desktop);
+      int width = 320 * c.factor320x200, height = 200 * c.factor320x200;
+      Window window;
+      ASSERT_TRUE(WaitForWindow(desktop, width, height, &window)) << show.output();
+      EXPECT_EQ(window.x, (c.width - width) / 2) << Describe(window);
+      EXPECT_EQ(window.y, (c.height - height) / 2) << Describe(window);
+      EXPECT_EQ(WaitForPictureIn(desktop, window.x, window.y, width, height), "");
+
+      desktop.pressKeys(window.id, {XK_Alt_L, XK_Return});
+      Window full;
+      ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &full)) << show.output();
+      int fullWidth = 320 * c.fullFactor320x200, fullHeight = 200 * c.fullFactor320x200;
+      EXPECT_EQ(WaitForPictureIn(desktop, (c.width - fullWidth) / 2, (c.height - fullHeight) / 2,
+                                 fullWidth, fullHeight),
+                "");
+      desktop.pressKeys(full.id, {XK_F11});
+      ASSERT_TRUE(WaitForWindow(desktop, width, height, &window)) << show.output();
+      EXPECT_EQ(window.x, (c.width - width) / 2) << Describe(window);
+      EXPECT_EQ(WaitForPictureIn(desktop, window.x, window.y, width, height), "");
+      show.signal(SIGTERM);
+      EXPECT_EQ(show.end(20), 143) << show.output();
+    }
+    {
+      Started show("./wavlor", {}, silent, desktop);
+      int width = 640 * c.factor640x480, height = 480 * c.factor640x480;
+      Window window;
+      ASSERT_TRUE(WaitForWindow(desktop, width, height, &window)) << show.output();
+      EXPECT_EQ(window.x, (c.width - width) / 2) << Describe(window);
+      EXPECT_EQ(window.y, (c.height - height) / 2) << Describe(window);
+      show.signal(SIGTERM);
+      EXPECT_EQ(show.end(20), 143) << show.output();
+    }
+    {
+      Started show("./wavlor2", {"480"}, silent, desktop);
+      Window full;
+      ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &full)) << show.output();
+      // 640x480 at 2x on both desktops, its bands of 40 lines 80 high.
+      EXPECT_EQ(
+          WaitForPictureIn(desktop, (c.width - 1280) / 2, (c.height - 960) / 2 + 80, 1280, 800),
+          "");
+      show.signal(SIGTERM);
+      EXPECT_EQ(show.end(20), 143) << show.output();
+    }
+  }
+}
+
+// wavlor started at its last scene's music position passes the scenes before it, changing modes
+// from 640x480 to 320x200 twice, then plays the last scene until the music reaches the show's
+// end. Turned full screen and back during that scene, it ends as long after the scene began as
+// it does undisturbed.
+TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
+  VirtualDesktop desktop(1920, 1080);
+  ASSERT_FALSE(desktop.name().empty());
+  using Clock = std::chrono::steady_clock;
+  // The width of the window on top, 0 for none.
+  auto topWidth = [&] {
+    std::vector<Window> shown = desktop.shownWindows();
+    return shown.empty() ? 0 : shown.back().width;
+  };
+  auto lastSceneSeconds = [&](bool toggle) {
+    Started show("./wavlor", {}, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", "0x1f00"}}, desktop);
+    // 640x480 scenes at 2x are 960 high, 320x200 ones at 4x 800: the last scene is the second
+    // 320x200 one. Each mode lasts a tenth of a second or more; the windows are looked at more
+    // often.
+    int changesTo320x200 = 0, height = 0;
+    auto sinceFirstWindow = Clock::now() + std::chrono::seconds(40);
+    while (changesTo320x200 < 2 && Clock::now() < sinceFirstWindow) {
+      std::vector<Window> shown = desktop.shownWindows();
+      int now = shown.empty() ? 0 : shown.back().height;
+      if (now != height && now == 800) ++changesTo320x200;
+      height = now;
+      usleep(5000);
+    }
+    EXPECT_EQ(changesTo320x200, 2) << show.output();
+    Clock::time_point sceneBegan = Clock::now();
+    if (toggle) {
+      usleep(1000000);
+      desktop.pressKeys(desktop.shownWindows().back().id, {XK_Alt_L, XK_Return});
+      EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return topWidth() == 1920; }, 10));
+      desktop.pressKeys(desktop.shownWindows().back().id, {XK_Alt_R, XK_Return});
+      EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return topWidth() == 1280; }, 10));
+    }
+    // The windows go as the show returns to text mode.
+    while (topWidth() != 0 && Clock::now() < sceneBegan + std::chrono::seconds(60)) usleep(5000);
+    double seconds = std::chrono::duration<double>(Clock::now() - sceneBegan).count();
+    EXPECT_EQ(show.end(10), 0) << show.output();
+    return seconds;
+  };
+  double undisturbed = lastSceneSeconds(false);
+  double toggled = lastSceneSeconds(true);
+  // One order of the song.
+  EXPECT_GT(undisturbed, 4);
+  EXPECT_NEAR(toggled, undisturbed, 0.2);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// A virtual X desktop of a chosen size for one test, and what the test sees and does on it: the
+// windows shown, the picture on the screen, keys pressed in a window.
+#include "virtual_desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+Display *Connection(void *display) {
+  return static_cast<Display *>(display);
+}
+
+}  // namespace
+
+VirtualDesktop::VirtualDesktop(int width, int height) : width_(width), height_(height) {
+  // Xvfb writes its display number into the pipe once it accepts connections.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_t server = fork();
+  if (server == 0) {
+    close(fds[0]);
+    if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+    std::string fd = std::to_string(fds[1]);
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // A black desktop: whatever is not black on it was drawn by the program shown.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br",
+           "-nolisten", "tcp", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  server_ = server;
+  std::string number;
+  char c;
+  for (;;) {
+    ssize_t length = read(fds[0], &c, 1);
+    if (length < 0 && errno == EINTR) continue;
+    if (length <= 0 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) return;
+  std::string name = ":" + number;
+  display_ = XOpenDisplay(name.c_str());
+  if (display_) name_ = name;
+}
+
+VirtualDesktop::~VirtualDesktop() {
+  if (display_) XCloseDisplay(Connection(display_));
+  if (server_ > 0) {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+  }
+}
+
+std::vector<VirtualDesktop::Window> VirtualDesktop::shownWindows() {
+  std::vector<Window> shown;
+  if (!display_) return shown;
+  Display *display = Connection(display_);
+  ::Window root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return shown;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    Window window{children[i], attributes.x, attributes.y, attributes.width, attributes.height};
+    ::Window *inner = nullptr, innerRoot, innerParent;
+    unsigned int innerCount = 0;
+    if (XQueryTree(display, children[i], &innerRoot, &innerParent, &inner, &innerCount) &&
+        innerCount > 0) {
+      window.id = inner[0];
+    }
+    if (inner) XFree(inner);
+    shown.push_back(window);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
+VirtualDesktop::Picture VirtualDesktop::screenshot() {
+  Picture picture;
+  if (!display_) return picture;
+  Display *display = Connection(display_);
+  XImage *image =
+      XGetImage(display, DefaultRootWindow(display), 0, 0, width_, height_, AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.width = width_;
+  picture.height = height_;
+  picture.pixels.resize(size_t(width_) * height_);
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      picture.pixels[size_t(y) * width_ + x] = uint32_t(XGetPixel(image, x, y) & 0xffffff);
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+void VirtualDesktop::pressKeys(unsigned long window, const std::vector<unsigned long> &keys) {
+  if (!display_) return;
+  Display *display = Connection(display_);
+  auto send = [&](unsigned long symbol, int type, unsigned int state) {
+    XKeyEvent event = {};
+    event.type = type;
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.state = state;
+    event.keycode = XKeysymToKeycode(display, symbol);
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+               reinterpret_cast<XEvent *>(&event));
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  };
+  for (unsigned long symbol : keys) send(symbol, KeyPress, 0);
+  for (auto symbol = keys.rbegin(); symbol != keys.rend(); ++symbol) send(*symbol, KeyRelease, 0);
+}
+
+bool VirtualDesktop::WaitFor(const std::function<bool()> &test, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!test()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
