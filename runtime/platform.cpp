@@ -8,16 +8,21 @@
 
 #include "runtime.h"
 
+// A build without the live backend (WebAssembly) runs headless whatever the setting.
 bool PlatformIsHeadless() {
   static const bool headless = [] {
     const char *setting = std::getenv("WAVLOR_HEADLESS");
-    return setting && *setting && std::strcmp(setting, "0") != 0;
+    return !WAVLOR_LIVE_BACKEND || (setting && *setting && std::strcmp(setting, "0") != 0);
   }();
   return headless;
 }
 
 Platform &CurrentPlatform() {
+#if WAVLOR_LIVE_BACKEND
   return PlatformIsHeadless() ? HeadlessPlatform() : LivePlatform();
+#else
+  return HeadlessPlatform();
+#endif
 }
 
 void FailStartUp(int status, const char *format, ...) {

@@ -1,0 +1,8 @@
+// Runs a program built for WebAssembly under node as the native one runs: with the node
+// process's environment variables (the WAVLOR_ settings), and with argv[0] the program's path
+// (its .js file without the extension), beside which wavlor finds its datafile.
+Module['thisProgram'] = process.argv[1].replace(/\.js$/, '');
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  Object.assign(ENV, process.env);
+});
