@@ -18,10 +18,11 @@
 // clang-format off
 EM_JS(void, WebSetMode, (int width, int height), { WebHost.setMode(width, height); });
 EM_JS(void, WebTextMode, (), { WebHost.textMode(); });
-EM_JS(void, WebPresent, (const uint8_t *rgba, int width, int height), {
-  WebHost.present(rgba, width, height);
+EM_JS(void, WebPresent, (const uint8_t *rgba, int width, int height, int position), {
+  WebHost.present(rgba, width, height, position);
 });
 EM_ASYNC_JS(void, WebNextFrame, (), { await WebHost.nextFrame(); });
+EM_ASYNC_JS(void, WebSleep, (int milliseconds), { await WebHost.sleep(milliseconds); });
 EM_JS(int, WebKeyDown, (int scancode), { return WebHost.keys[scancode]; });
 EM_JS(void, WebScene, (const char *name, int position), {
   WebHost.scene(UTF8ToString(name), position);
@@ -95,7 +96,7 @@ class Web : public Platform {
  private:
   void pause(unsigned milliseconds) {
     WebSoundTopUp();
-    emscripten_sleep(milliseconds);
+    WebSleep(int(milliseconds));
     afterPause();
   }
 
@@ -135,7 +136,8 @@ class Web : public Platform {
         for (int x = 0; x < shown->w; ++x) *out++ = hicolour[line[x]];
       }
     }
-    WebPresent(reinterpret_cast<const uint8_t *>(pixels.data()), shown->w, shown->h);
+    WebPresent(reinterpret_cast<const uint8_t *>(pixels.data()), shown->w, shown->h,
+               MusicPosition());
   }
 
   MemoryScreen display;

@@ -95,6 +95,8 @@ const WebHost = {
   playing: false,
   silentSince: 0,     // no sound output at all: frames count by the clock from here
   keys: new Uint8Array(128),
+  wokeAt: 0,
+  busy: 0,
   image: null,
 
   // Called by the page with an AudioContext made in the click that starts the show (a
@@ -207,7 +209,9 @@ const WebHost = {
     if (Module.onTextMode) Module.onTextMode();
   },
 
-  present(pointer, width, height) {
+  // `position`: the music position as the picture is shown.
+  present(pointer, width, height, position) {
+    Module.picturePosition = position;
     if (!this.canvasContext) return;
     if (!this.image || this.image.width !== width || this.image.height !== height) {
       this.image = new ImageData(width, height);
@@ -217,15 +221,29 @@ const WebHost = {
     if (Module.onFrame) Module.onFrame();
   },
 
+  // The show's turns end here: the time it worked since it was last woken counts to the
+  // frame being drawn.
+  yielding() {
+    if (this.wokeAt) this.busy += performance.now() - this.wokeAt;
+  },
+
+  woken(resolve) {
+    this.wokeAt = performance.now();
+    resolve();
+  },
+
   // Back to the browser until it shows the next frame; a hidden tab shows none, so a timer
   // keeps the show going there (a tab that plays sound is not slowed down).
   nextFrame() {
+    this.yielding();
+    if (this.wokeAt) Module.frameTimes.push(this.busy);
+    this.busy = 0;
     return new Promise((resolve) => {
       let done = false;
       const wake = () => {
         if (!done) {
           done = true;
-          resolve();
+          this.woken(resolve);
         }
       };
       if (!document.hidden) requestAnimationFrame(wake);
@@ -233,7 +251,14 @@ const WebHost = {
     });
   },
 
+  sleep(milliseconds) {
+    this.yielding();
+    return new Promise((resolve) => setTimeout(() => this.woken(resolve), milliseconds));
+  },
+
   scene(name, position) {
+    Module.frameTimes = [];
+    Module.sceneTimes.push({name, frameTimes: Module.frameTimes});
     if (Module.onScene) Module.onScene(name, position);
   },
 
@@ -255,6 +280,9 @@ const WebHost = {
   },
 };
 
+// The time each frame took to draw, by scene, for the page's figures.
+Module['frameTimes'] = [];
+Module['sceneTimes'] = [];
 Module['prepareAudio'] = (context) => WebHost.prepareAudio(context);
 // The page's own buttons hold keys too (a phone has no F1).
 Module['setKey'] = (scancode, down) => {

@@ -116,3 +116,8 @@ int WebRetraceCount() {
   if (feeding) return ticksAtHandover + TicksOfFrames(HeardFrame());
   return ticksAtHandover + int((emscripten_get_now() - wallAtHandover) * 70 / 1000);
 }
+
+// For the page's tests: seconds into the song at a music position, from a decoder of its own.
+extern "C" EMSCRIPTEN_KEEPALIVE double WebSecondsAt(int position) {
+  return ModSecondsAt(position);
+}
