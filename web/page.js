@@ -153,9 +153,11 @@ async function Fetched(url) {
 
 function Preload(name) {
   if (!loads[name]) {
+    // Compiled as it downloads where the host names its type; as a whole otherwise.
+    const whole = () => Fetched(`${name}.wasm`).then((r) => r.arrayBuffer())
+                            .then((bytes) => WebAssembly.compile(bytes));
     const compiled = WebAssembly.compileStreaming ?
-        WebAssembly.compileStreaming(Fetched(`${name}.wasm`)) :
-        Fetched(`${name}.wasm`).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+        WebAssembly.compileStreaming(Fetched(`${name}.wasm`)).catch(whole) : whole();
     const files = Promise.all(SHOWS[name].files.map(
         (file) => Fetched(`assets/${file}`).then((r) => r.arrayBuffer())));
     loads[name] = Promise.all([LoadScript(`${name}.js`), compiled, files]);
