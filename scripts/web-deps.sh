@@ -129,7 +129,8 @@ openmpt_options=(--disable-shared --enable-static --disable-openmpt123 --disable
   --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg
   --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio
   --without-portaudiocpp --without-sdl2 --without-sndfile --without-flac)
-(cd openmpt-source &&
+# Optimised without debugging information, as Allegro's Release build is.
+(cd openmpt-source && export CFLAGS=-O2 CXXFLAGS=-O2 &&
   emconfigure ./configure --host=wasm32-unknown-linux --prefix="$prefix" "${openmpt_options[@]}" &&
   emmake make -j "$jobs" && make install) >> "$log" 2>&1
 
