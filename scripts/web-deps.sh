@@ -8,7 +8,7 @@
 # ${XDG_CACHE_HOME:-$HOME/.cache}/wavlor-web/KEY, KEY covering the source versions, the
 # emscripten version and this script, so any clone on the machine reuses one build. Quiet when
 # all is well; on failure one line says what failed and where its log is.
-set -euo pipefail
+set -Eeuo pipefail
 
 print_prefix=no
 case "${1:-}" in
@@ -38,9 +38,19 @@ export NODE_PATH=/usr/share/nodejs
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 apt_updated=no
+# apt waits for another apt or dpkg run to finish rather than fail at once.
+apt_get() {
+  local tries=0
+  until "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
+    -o DPkg::Lock::Timeout=600 "$@" >> "$log" 2>&1; do
+    tries=$((tries + 1))
+    grep -q "Could not get lock" "$log" && [ $tries -lt 120 ] || return 1
+    sleep 5
+  done
+}
 apt_update() {
   [ "$apt_updated" = yes ] && return 0
-  "${sudo_cmd[@]}" apt-get update >> "$log" 2>&1
+  apt_get update
   apt_updated=yes
 }
 
@@ -52,7 +62,7 @@ for package in emscripten nodejs cmake make; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   apt_update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}" >> "$log" 2>&1
+  apt_get install -y "${missing[@]}"
 fi
 
 # The newest version of a source package apt knows of; empty when no deb-src entry lists it.
