@@ -44,7 +44,7 @@ apt_get() {
   until "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
     -o DPkg::Lock::Timeout=600 "$@" >> "$log" 2>&1; do
     tries=$((tries + 1))
-    grep -q "Could not get lock" "$log" && [ $tries -lt 120 ] || return 1
+    tail -n 3 "$log" | grep -q "Could not get lock" && [ $tries -lt 120 ] || return 1
     sleep 5
   done
 }
@@ -98,7 +98,7 @@ finish() {
 
 # Installed in place (the libraries' own files name their folder); "complete" is written
 # last, so an interrupted build is started again.
-rm -rf "$prefix"
+rm -rf "$prefix" "$cache_root"/build.*
 work=$(mktemp -d "$cache_root/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # apt fetches as its own user, which must be able to write here.
