@@ -8,7 +8,7 @@
 # ${XDG_CACHE_HOME:-$HOME/.cache}/wavlor-web/KEY, KEY covering the source versions, the
 # emscripten version and this script, so any clone on the machine reuses one build. Quiet when
 # all is well; on failure one line says what failed and where its log is.
-set -euo pipefail
+set -Eeuo pipefail
 
 print_prefix=no
 case "${1:-}" in
@@ -38,9 +38,19 @@ export NODE_PATH=/usr/share/nodejs
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 apt_updated=no
+# apt waits for another apt or dpkg run to finish rather than fail at once.
+apt_get() {
+  local tries=0
+  until "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
+    -o DPkg::Lock::Timeout=600 "$@" >> "$log" 2>&1; do
+    tries=$((tries + 1))
+    tail -n 3 "$log" | grep -q "Could not get lock" && [ $tries -lt 120 ] || return 1
+    sleep 5
+  done
+}
 apt_update() {
   [ "$apt_updated" = yes ] && return 0
-  "${sudo_cmd[@]}" apt-get update >> "$log" 2>&1
+  apt_get update
   apt_updated=yes
 }
 
@@ -52,7 +62,7 @@ for package in emscripten nodejs cmake make; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   apt_update
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}" >> "$log" 2>&1
+  apt_get install -y "${missing[@]}"
 fi
 
 # The newest version of a source package apt knows of; empty when no deb-src entry lists it.
@@ -88,7 +98,7 @@ finish() {
 
 # Installed in place (the libraries' own files name their folder); "complete" is written
 # last, so an interrupted build is started again.
-rm -rf "$prefix"
+rm -rf "$prefix" "$cache_root"/build.*
 work=$(mktemp -d "$cache_root/build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # apt fetches as its own user, which must be able to write here.
@@ -129,7 +139,8 @@ openmpt_options=(--disable-shared --enable-static --disable-openmpt123 --disable
   --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg
   --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio
   --without-portaudiocpp --without-sdl2 --without-sndfile --without-flac)
-(cd openmpt-source &&
+# Optimised without debugging information, as Allegro's Release build is.
+(cd openmpt-source && export CFLAGS=-O2 CXXFLAGS=-O2 &&
   emconfigure ./configure --host=wasm32-unknown-linux --prefix="$prefix" "${openmpt_options[@]}" &&
   emmake make -j "$jobs" && make install) >> "$log" 2>&1
 

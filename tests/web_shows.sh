@@ -9,6 +9,8 @@ mkdir -p "$work"
 export WAVLOR_HEADLESS=1
 unset WAVLOR_START WAVLOR_FPS WAVLOR_TIMES WAVLOR_RECORD
 status=0
+# The banner names the time each program was built.
+stamp='s/\[[A-Z][a-z][a-z] [ 0-9][0-9] [0-9]* [0-9:]*\]/[built]/'
 
 # Runs one show both ways at once, then compares.
 compare() {
@@ -26,9 +28,9 @@ compare() {
     echo "$name: exit status $web_status under node, $native_status native"
     tail -5 "$work/$name.web.out"
     status=1
-  elif ! cmp -s "$work/$name.native.out" "$work/$name.web.out"; then
+  elif ! cmp -s <(sed "$stamp" "$work/$name.native.out") <(sed "$stamp" "$work/$name.web.out"); then
     echo "$name: the console text differs"
-    diff "$work/$name.native.out" "$work/$name.web.out" | head -10
+    diff <(sed "$stamp" "$work/$name.native.out") <(sed "$stamp" "$work/$name.web.out") | head -10
     status=1
   elif ! cmp -s "$work/$name.native.report" "$work/$name.web.report"; then
     echo "$name: the reports differ (native first):"
