@@ -289,7 +289,7 @@ Render();
 Fit();
 Preload(page.show);
 
-$('start').addEventListener('click', Start);
+$('start').addEventListener('click', () => Start().catch((error) => Fail(error.message)));
 $('mode').addEventListener('change', (event) => Choose({mode: event.target.value}));
 $('stop').addEventListener('click', () => location.assign(Address()));
 $('full-screen').addEventListener('click', () => {
