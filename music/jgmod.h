@@ -40,8 +40,11 @@ void set_mod_volume(int volume);
 // Sample rate at which modules are rendered.
 constexpr int kModSampleRate = 44100;
 
-// The player's position, order index times 256 plus row.
+// The player's position, order index times 256 plus row (for a feed that says where the
+// listener is, the position heard).
 int MusicPosition();
+// Where rendering has reached, whatever is heard.
+int RenderedPosition();
 // The largest position a setting may name (0xffff is the runtime's skip value).
 constexpr int kLastMusicPosition = 0xfffe;
 
@@ -58,6 +61,13 @@ struct ModOutput {
   // renders through ModRender.
   void (*startFeed)() = nullptr;
   void (*stopFeed)() = nullptr;
+  // A feed that renders on the drawing thread itself (the web page's, between frames) has
+  // no other thread to wait for: a seek is taken at once, and the feed is told, so that
+  // sound it has queued from before can be dropped.
+  void (*feedSought)() = nullptr;
+  // Where the listener is, for a feed whose sound is heard well after it is rendered: the
+  // music position then follows what is heard rather than what has been rendered.
+  int (*heardPosition)() = nullptr;
 };
 void SetModOutput(const ModOutput &output);
 // Renders the next frames of the playing song (interleaved stereo) at the current volume.

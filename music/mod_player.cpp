@@ -209,10 +209,11 @@ int64_t ModClockFrame() {
 void ModSeekTo(int position) {
   if (!playing) return;
   seekRequest.store(position, std::memory_order_release);
-  // On a virtual clock nothing else renders: move now. A real-time feed moves
-  // within a few milliseconds.
-  if (output.virtualClock) {
+  // On a virtual clock, or with a feed on this thread, nothing else renders: move now.
+  // A real-time feed moves within a few milliseconds.
+  if (output.virtualClock || output.feedSought) {
     FollowOrderRequest(playing->decoder);
+    if (output.feedSought) output.feedSought();
     return;
   }
   while (seekRequest.load(std::memory_order_acquire) >= 0) {
@@ -252,6 +253,11 @@ void SetModOutput(const ModOutput &newOutput) {
 }
 
 int MusicPosition() {
+  if (output.heardPosition && playing) return output.heardPosition();
+  return RenderedPosition();
+}
+
+int RenderedPosition() {
   // Order first (acquired), then row: the player stores the row before the
   // order, so a read across the step to a new order gives at worst the old
   // order with the new row, a position too small, which the next read corrects.

@@ -9,8 +9,10 @@
 
 #include "frame_times.h"
 #include "headless.h"
+#include "interval_timers.h"
 #include "jgmod.h"
 #include "key_script.h"
+#include "memory_screen.h"
 #include "platform.h"
 #include "screen_hash.h"
 #include "settings.h"
@@ -23,11 +25,7 @@ class Headless : public Platform {
  public:
   void start() override {
     install_allegro(SYSTEM_NONE, &errno, atexit);
-    // The 5-6-5 layout of a 16-bit X11 mode, so both backends give the same
-    // colours and the effects find red, green and blue where they expect.
-    _rgb_r_shift_16 = 11;
-    _rgb_g_shift_16 = 5;
-    _rgb_b_shift_16 = 0;
+    UseX11PixelLayout();
     ModOutput output;
     output.virtualClock = true;
     output.clockFrame = [] { return HeadlessTime() * kModSampleRate / kClockRate; };
@@ -39,27 +37,15 @@ class Headless : public Platform {
   int startSound() override { return 0; }
 
   void setGfxMode(int card, int width, int height) override {
-    if (display) destroy_bitmap(display);
-    display = nullptr;
-    screen = nullptr;
     if (card == GFX_TEXT) {
       writeReport("# text\n");
-      return;
+    } else {
+      writeReport("# mode %dx%dx%d\n", width, height, get_color_depth());
     }
-    writeReport("# mode %dx%dx%d\n", width, height, get_color_depth());
-    display = create_bitmap(width, height);
-    clear_bitmap(display);
-    screen = display;
+    display.setMode(card, width, height);
   }
 
-  void setPalette(const RGB *newPalette) override {
-    // Only the colours count: the filler byte is often left unset.
-    for (int i = 0; i < PAL_SIZE; ++i) {
-      palette[i] = RGB{newPalette[i].r, newPalette[i].g, newPalette[i].b, 0};
-    }
-    // Allegro's current palette converts 8-bit pictures blitted to other depths.
-    set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
-  }
+  void setPalette(const RGB *newPalette) override { display.setPalette(newPalette); }
 
   int retraceCount() override { return tick; }
 
@@ -75,8 +61,7 @@ class Headless : public Platform {
   bool keyDown(int scancode) override { return keys.held(scancode, tick, MusicPosition()); }
 
   void installInt(void (*handler)(), int milliseconds) override {
-    int64_t period = std::max<int64_t>(1, int64_t(milliseconds) * kClockRate / 1000);
-    intervals.push_back({handler, period, now + period});
+    intervals.add(handler, int64_t(milliseconds) * kClockRate / 1000, now);
   }
 
   void frameDrawn() override {
@@ -110,7 +95,7 @@ class Headless : public Platform {
         videoSink ? (now * frames + kClockRate * seconds - 1) / (kClockRate * seconds) : 0;
   }
 
-  const RGB *shownPalette() const { return palette; }
+  const RGB *shownPalette() const { return display.palette(); }
   int64_t time() const { return now; }
 
   uint64_t hashScreen() const {
@@ -118,11 +103,12 @@ class Headless : public Platform {
     auto mix = [&hash](const unsigned char *bytes, size_t size) {
       hash = MixScreenBytes(hash, bytes, size);
     };
-    if (!display) return hash;
-    int depth = bitmap_color_depth(display);
-    for (int y = 0; y < display->h; ++y)
-      mix(display->line[y], size_t(display->w) * ((depth + 7) / 8));
-    if (depth == 8) mix(reinterpret_cast<const unsigned char *>(palette), sizeof palette);
+    BITMAP *shown = display.bitmap();
+    if (!shown) return hash;
+    int depth = bitmap_color_depth(shown);
+    for (int y = 0; y < shown->h; ++y) mix(shown->line[y], size_t(shown->w) * ((depth + 7) / 8));
+    if (depth == 8)
+      mix(reinterpret_cast<const unsigned char *>(display.palette()), sizeof(PALETTE));
     return hash;
   }
 
@@ -134,7 +120,7 @@ class Headless : public Platform {
     showVideoFramesBefore(target);
     while ((now / kTickUnits + 1) * kTickUnits <= target) {
       now = (now / kTickUnits + 1) * kTickUnits;
-      runDueHandlers();
+      intervals.runDue(now);
       renderMusic();
       retrace_count = ++tick;
       if (report) {
@@ -144,7 +130,7 @@ class Headless : public Platform {
       if (sink) sink(tick);
     }
     now = target;
-    runDueHandlers();
+    intervals.runDue(now);
     renderMusic();
   }
 
@@ -153,15 +139,6 @@ class Headless : public Platform {
   void showVideoFramesBefore(int64_t target) {
     while (videoSink && nextVideoFrame * kClockRate * videoSeconds < target * videoFrames) {
       videoSink(nextVideoFrame++);
-    }
-  }
-
-  void runDueHandlers() {
-    for (auto &interval : intervals) {
-      while (interval.next <= now) {
-        interval.next += interval.period;
-        interval.handler();
-      }
     }
   }
 
@@ -221,18 +198,12 @@ class Headless : public Platform {
                 std::strerror(error));
   }
 
-  struct Interval {
-    void (*handler)();
-    int64_t period, next;
-  };
-
   int64_t now = 0;
   int tick = 0;
   int64_t frameCost = kTickUnits;
-  BITMAP *display = nullptr;
-  PALETTE palette = {};
+  MemoryScreen display;
   KeyScript keys;
-  std::vector<Interval> intervals;
+  IntervalTimers intervals;
   std::function<void(int)> sink;
   std::function<void(int64_t)> videoSink;
   int videoFrames = 1, videoSeconds = 1;

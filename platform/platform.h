@@ -30,3 +30,6 @@ Platform &LivePlatform();
 BITMAP *LiveDisplay();
 // No display or sound device: a memory-bitmap screen on a virtual clock (headless.h).
 Platform &HeadlessPlatform();
+// A page in a browser (a build for the web): a memory-bitmap screen shown on a canvas, the
+// clock and the music from the page's audio output.
+Platform &WebPlatform();

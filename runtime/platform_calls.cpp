@@ -11,7 +11,11 @@ bool PlatformIsHeadless() {
 }
 
 Platform &CurrentPlatform() {
+#ifdef __EMSCRIPTEN__
+  return PlatformIsHeadless() ? HeadlessPlatform() : WebPlatform();
+#else
   return PlatformIsHeadless() ? HeadlessPlatform() : LivePlatform();
+#endif
 }
 
 void StartAllegro() {

@@ -75,6 +75,14 @@ constexpr int kSkipPosition = 0xffff;
 int GetPosition();
 bool KeyDown(int scancode);
 
+// ---- Random numbers ------------------------------------------------------------
+
+// The C library's rand() as glibc gives it (0 to RAND_MAX, a seed of 1 unless
+// seeded), so the scenes draw the same numbers on every C library.
+int ShowRandom();
+// srand() for ShowRandom.
+void SeedShowRandom(unsigned seed);
+
 // ---- Start-up helpers ---------------------------------------------------------
 
 // wavlor2's display mode from the first command-line word (letter case ignored).

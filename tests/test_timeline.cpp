@@ -83,6 +83,43 @@ TEST_F(TimelineTest, PlayRestartsFromTheTopAndStopFreezesThePosition) {
   EXPECT_EQ(MusicPosition(), 0x008);
 }
 
+// A feed that renders on the drawing thread itself (the web page's): the scenes read the
+// position of what is heard, and a seek is taken at once, with the feed told.
+int heardPosition = 0;
+int feedSeeks = 0;
+
+TEST_F(HeadlessTest, AFeedOnTheDrawingThreadGivesThePositionHeardAndSeeksAtOnce) {
+  EnterTemporaryFolder();
+  ModOutput feed;
+  feed.startFeed = [] {};
+  feed.stopFeed = [] {};
+  feed.feedSought = [] { ++feedSeeks; };
+  feed.heardPosition = [] { return heardPosition; };
+  SetModOutput(feed);
+  JGMOD *song = load_mod(WriteTinyModule("tiny.xm", 3, 16).c_str());
+  ASSERT_NE(song, nullptr);
+  play_mod(song, TRUE);
+  std::vector<int16_t> samples(2 * kModSampleRate);
+  ModRender(samples.data(), kModSampleRate);  // 1 s: 8.3 rows rendered
+  EXPECT_EQ(RenderedPosition(), 0x008);
+  heardPosition = 0x003;
+  EXPECT_EQ(MusicPosition(), 0x003);
+  EXPECT_EQ(GetPosition(), 0x003);
+  ModSeekTo(0x205);  // would wait for ever for another thread to render
+  EXPECT_EQ(feedSeeks, 1);
+  EXPECT_EQ(RenderedPosition(), 0x205);
+  ModRender(samples.data(), kModSampleRate / 4);
+  EXPECT_EQ(RenderedPosition(), 0x207);
+  stop_mod();
+  // Nothing is heard once the song stops: the position is where the player stopped.
+  EXPECT_EQ(MusicPosition(), 0x207);
+  destroy_mod(song);
+  ModOutput headless;
+  headless.virtualClock = true;
+  headless.clockFrame = [] { return HeadlessTime() * kModSampleRate / kClockRate; };
+  SetModOutput(headless);
+}
+
 // The smallest scene: shows the previous picture, draws the next, and leaves on
 // ESC or once the position has passed `last`.
 int RunTestScene(int last) {

@@ -184,6 +184,46 @@ TEST_F(Z3DTest, SortingDrawsFarFacesFirstAndTheOrderPersists) {
   EXPECT_EQ(qsort_FaceCompare(&a, &a), 0);
 }
 
+TEST_F(Z3DTest, SortingKeepsFacesOfEqualDepthInTheirOrder) {
+  // Five depth levels, three vertices each; 150 faces spread over them out of
+  // order, each tagged with its file position. Faces of one depth must keep
+  // their relative order (as glibc's merge-sorting qsort keeps them), through
+  // the insertion runs and the merges alike, and again when the next frame
+  // sorts the order the previous one left.
+  std::vector<std::array<double, 3>> points;
+  for (int level = 0; level < 5; ++level) {
+    points.push_back({-20, -20, 10.0 * level});
+    points.push_back({20, -20, 10.0 * level});
+    points.push_back({0, 20, 10.0 * level});
+  }
+  std::vector<std::array<int, 3>> triangles;
+  for (int i = 0; i < 150; ++i) {
+    int level = (i * 7 + i / 40) % 5;
+    triangles.push_back({level * 3, level * 3 + 1, level * 3 + 2});
+  }
+  Mesh mesh(points, triangles);
+  for (int i = 0; i < 150; ++i) mesh.object.faces[i].color = i;
+  mesh.object.sorting = 1;
+  Z3DPlaceObject(&mesh.object, 0, 0, itofix(100), 0, 0, 0);
+  auto expectStableOrder = [&](const char *when) {
+    for (int i = 1; i < 150; ++i) {
+      const Z3DFace &before = mesh.object.faces[i - 1];
+      const Z3DFace &after = mesh.object.faces[i];
+      ASSERT_GE(before.depth, after.depth) << when << ", face " << i;
+      if (before.depth == after.depth) {
+        ASSERT_LT(before.color, after.color) << when << ", face " << i;
+      }
+    }
+  };
+  Z3DRotateObject(&mesh.object);
+  expectStableOrder("first sort");
+  // Turned half a revolution, the nearest level becomes the farthest.
+  mesh.object.yrot = itofix(128);
+  Z3DRotateObject(&mesh.object);
+  expectStableOrder("turned");
+  EXPECT_EQ(mesh.object.faces[0].va, 0);
+}
+
 TEST_F(Z3DTest, ModesWithoutDrawingStillTransform) {
   for (int mode : {1, 4, 11, -1}) {
     Mesh mesh({{-20, -20, 0}, {20, -20, 0}, {0, 20, 0}}, {{0, 1, 2}});

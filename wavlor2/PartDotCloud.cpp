@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "runtime.h"
 #include "scenes.h"
@@ -26,9 +25,9 @@ fixed TurnAngle(int64_t angle) {
 void FillCloud(PointCloud &cloud) {
   for (int i = 0; i < cloud.count; ++i) {
     CloudPoint &point = cloud.points[i];
-    point.x = itofix(100 - std::rand() % 200);
-    point.y = itofix(100 - std::rand() % 200);
-    point.z = itofix(100 - std::rand() % 200);
+    point.x = itofix(100 - ShowRandom() % 200);
+    point.y = itofix(100 - ShowRandom() % 200);
+    point.z = itofix(100 - ShowRandom() % 200);
     point.label = i % 256;
   }
 }

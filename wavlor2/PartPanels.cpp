@@ -2,7 +2,6 @@
 // panels of two spinning objects stamped into the light, then a rolling wave landscape.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime.h"
@@ -234,13 +233,13 @@ void DrawLightning(BITMAP *dest, int x1, int x2, int y, int n) {
   int step = (x2 - x1) / (n + 1);
   drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
   set_trans_blender(0, 0, 0, 128);
-  int y1 = y + std::rand() % 40 - 20;
+  int y1 = y + ShowRandom() % 40 - 20;
   DrawStrand(dest, x1, y, x1 + step - 1, y1, true);
   int start = x1, end = x1 + step - 1;
   for (int i = 1; i < n; ++i) {
     start += step;
     end += step;
-    int y2 = y + std::rand() % 40 - 20;
+    int y2 = y + ShowRandom() % 40 - 20;
     DrawStrand(dest, start, y1, end, y2, false);
     y1 = y2;
   }

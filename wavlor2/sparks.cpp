@@ -1,8 +1,6 @@
 // The spark pool: sparks spawned under the lights, falling, fading and drawn additively.
 #include "sparks.h"
 
-#include <cstdlib>
-
 #include "scenes.h"
 #include "sequence.h"
 
@@ -51,12 +49,12 @@ void SpawnSparks(int x, int y, int red, int green, int blue) {
     // than overwrite one that has not died yet.
     if (nextFree - firstLive >= kSparkPoolSize) return;
     Spark &spark = Record(nextFree);
-    spark.x = x + std::rand() % 10;
+    spark.x = x + ShowRandom() % 10;
     spark.red = red;
     spark.green = green;
     spark.blue = blue;
     ++nextFree;
-    spark.y = y + std::rand() % 10;
+    spark.y = y + ShowRandom() % 10;
     // A reused record still holds the speed of the spark it held before.
     spark.speed = 0.0;
   }

@@ -1,7 +1,8 @@
 // Camera-space transformation with depth test and shading, projection, environment mapping,
 // back-face test and the face sort.
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "variant.h"
 
@@ -24,6 +25,46 @@ fixed DepthSum(const V3D *rotated, const Z3DFace &face) {
   uint32_t sum =
       uint32_t(rotated[face.va].z) + uint32_t(rotated[face.vb].z) + uint32_t(rotated[face.vc].z);
   return fixed(sum);
+}
+
+// Whether face a goes strictly before face b.
+bool DrawnBefore(const Z3DFace &a, const Z3DFace &b) {
+  return qsort_FaceCompare(&a, &b) < 0;
+}
+
+// glibc's qsort is a merge sort, so faces of equal depth keep their order; a
+// stable sort with the same comparison gives that order under any C library.
+// Short runs are sorted by insertion, then merged pairwise; a merge is skipped
+// when its halves are already in order, which is the usual case, since each
+// frame starts from the previous frame's order.
+void SortFacesByDepth(Z3DFace *faces, int count) {
+  constexpr int kRun = 16;
+  for (int start = 0; start < count; start += kRun) {
+    int end = start + kRun < count ? start + kRun : count;
+    for (int i = start + 1; i < end; ++i) {
+      Z3DFace face = faces[i];
+      int j = i;
+      for (; j > start && DrawnBefore(face, faces[j - 1]); --j) faces[j] = faces[j - 1];
+      faces[j] = face;
+    }
+  }
+  // Grows only when a larger mesh is first sorted: nothing per frame allocates.
+  static std::vector<Z3DFace> scratch;
+  if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
+  for (int width = kRun; width < count; width *= 2) {
+    for (int low = 0; low + width < count; low += 2 * width) {
+      int middle = low + width;
+      int high = middle + width < count ? middle + width : count;
+      if (!DrawnBefore(faces[middle], faces[middle - 1])) continue;
+      Z3DFace *left = scratch.data();
+      std::memcpy(left, faces + low, sizeof(Z3DFace) * size_t(width));
+      int l = 0, r = middle, out = low;
+      while (l < width && r < high) {
+        faces[out++] = DrawnBefore(faces[r], left[l]) ? faces[r++] : left[l++];
+      }
+      while (l < width) faces[out++] = left[l++];
+    }
+  }
 }
 
 }  // namespace
@@ -62,7 +103,7 @@ void Z3DRotateObject(Z3DObject *object) {
     }
   }
   if (object->sorting == 1 && object->faceCount > 1) {
-    std::qsort(object->faces, size_t(object->faceCount), sizeof(Z3DFace), qsort_FaceCompare);
+    SortFacesByDepth(object->faces, object->faceCount);
   }
 }
 

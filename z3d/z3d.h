@@ -61,7 +61,7 @@ void Z3DBackFaceObject(Z3DObject *object);
 void Z3DDrawObject(BITMAP *bitmap, Z3DObject *object);
 // Rotate, project and draw.
 void Z3DRenderObject(BITMAP *bitmap, Z3DObject *object);
-// Orders faces by decreasing depth, for qsort.
+// Orders faces by decreasing depth, for the face sort.
 int qsort_FaceCompare(const void *first, const void *second);
 
 // Allegro's triangle, the same pixels: on 8-bit memory bitmaps in solid or translucent mode its

@@ -1,0 +1,410 @@
+#!/usr/bin/env node
+// The page in headless Chromium, served from this machine: it loads with its choices; a show
+// started at three scenes shows a lit, changing picture that looks like the native program's
+// frames of that scene; F1 held by a real key event passes a scene; after 20 s of playing, the
+// music position of the picture is within one row of the sound the output has played.
+//   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
+// --figures instead plays both whole shows and prints the page's figures (download size,
+// first picture, frame times, the picture's offset from the sound).
+'use strict';
+
+const assert = require('assert');
+const child = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+const {SHOWS} = require('../../web/shows.js');
+
+const options = {site: null, native: null, work: null, figures: false};
+for (let i = 2; i < process.argv.length; ++i) {
+  const arg = process.argv[i];
+  if (arg === '--figures') options.figures = true;
+  else if (['--site', '--native', '--work'].includes(arg)) options[arg.slice(2)] = process.argv[++i];
+  else throw new Error(`unknown argument ${arg}`);
+}
+if (!options.site || !options.native || !options.work) {
+  console.error('usage: node page_test.js --site SITE --native BIN --work FOLDER [--figures]');
+  process.exit(2);
+}
+fs.mkdirSync(options.work, {recursive: true});
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- The server and the browser ------------------------------------------------------------
+
+function StartServer() {
+  const server = child.spawn(process.execPath,
+                             [path.join(__dirname, '../../web/serve.js'), options.site, '--port', '0'],
+                             {stdio: ['ignore', 'pipe', 'inherit']});
+  return new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (data) => {
+      text += data;
+      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (found) resolve({server, base: found[0]});
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended with status ${code}`)));
+  });
+}
+
+async function OpenPage(browser, base, query) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.goto(base + query, {waitUntil: 'load'});
+  page.errors = errors;
+  return page;
+}
+
+// Waits until `condition` (evaluated in the page) holds; fails with `what` after `seconds`.
+async function WaitFor(page, condition, what, seconds = 30, ...args) {
+  try {
+    await page.waitForFunction(condition, {timeout: seconds * 1000, polling: 50}, ...args);
+  } catch (error) {
+    const state = await page.evaluate(() => JSON.stringify({
+      scene: wavlorPage.scene, frames: wavlorPage.frames, running: wavlorPage.running,
+      console: document.getElementById('console').textContent.slice(-300)}));
+    throw new Error(`${what}: not within ${seconds} s (${state}; errors: ${page.errors})`);
+  }
+}
+
+async function StartShow(page) {
+  await page.click('#start');
+  await WaitFor(page, () => wavlorPage.frames > 0, 'first picture');
+}
+
+// ---- Coarse statistics of a picture ----------------------------------------------------------
+
+// Mean red, green and blue, the share of pixels in each eighth of brightness, and a 16x10 grid
+// of mean brightness: enough to tell scenes apart, and the same at any scale.
+function Statistics(rgba, width, height) {
+  const mean = [0, 0, 0];
+  const bins = new Array(8).fill(0);
+  const grid = new Array(160).fill(0);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = 4 * (y * width + x);
+      const r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+      mean[0] += r;
+      mean[1] += g;
+      mean[2] += b;
+      const light = 0.299 * r + 0.587 * g + 0.114 * b;
+      bins[Math.min(7, Math.floor(light / 32))] += 1;
+      grid[Math.floor(y * 10 / height) * 16 + Math.floor(x * 16 / width)] += light;
+    }
+  }
+  const pixels = width * height;
+  return {
+    mean: mean.map((v) => v / pixels),
+    bins: bins.map((v) => v / pixels),
+    grid: grid.map((v) => v / (pixels / 160)),
+  };
+}
+
+function Light(stats) {
+  return 0.299 * stats.mean[0] + 0.587 * stats.mean[1] + 0.114 * stats.mean[2];
+}
+
+function Distance(a, b) {
+  let sum = 0;
+  for (let i = 0; i < 3; ++i) sum += ((a.mean[i] - b.mean[i]) / 255) ** 2;
+  for (let i = 0; i < 8; ++i) sum += (a.bins[i] - b.bins[i]) ** 2;
+  return Math.sqrt(sum);
+}
+
+async function CanvasStatistics(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return {width: canvas.width, height: canvas.height, data: Array.from(pixels.data)};
+  }).then((image) => Statistics(image.data, image.width, image.height));
+}
+
+// The RGB PNG frames the native recorder writes without ffmpeg.
+function ReadPng(file) {
+  const bytes = fs.readFileSync(file);
+  let offset = 8, width = 0, height = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('ascii', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.strictEqual(body[8], 8, 'an 8-bit PNG');
+      assert.strictEqual(body[9], 2, 'an RGB PNG');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = 3 * width;
+  const rgba = new Uint8Array(4 * width * height);
+  let previous = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = new Uint8Array(stride);
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= 3 ? out[i - 3] : 0, up = previous[i], corner = i >= 3 ? previous[i - 3] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      out[i] = (line[i] + predicted) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      rgba.set([out[3 * x], out[3 * x + 1], out[3 * x + 2], 255], 4 * (y * width + x));
+    }
+    previous = out;
+  }
+  return {width, height, rgba};
+}
+
+// The native program's frames of a section, recorded headless as PNG (ffmpeg kept out of reach).
+function NativeSection(name, show, start, mode) {
+  const video = path.join(options.work, `${name}.mp4`);
+  const frames = path.join(options.work, `${name}-frames`);
+  fs.rmSync(frames, {recursive: true, force: true});
+  const result = child.spawnSync(path.resolve(options.native, show), mode ? [mode] : [], {
+    cwd: options.native,
+    env: {
+      PATH: '/nonexistent', WAVLOR_HEADLESS: '1', WAVLOR_START: `0x${start.toString(16)}`,
+      WAVLOR_RECORD_END: `0x${(start + 0x20).toString(16)}`, WAVLOR_RECORD: video,
+      WAVLOR_RECORD_SIZE: '320x240', WAVLOR_RECORD_RATE: '60',
+    },
+    encoding: 'utf8',
+  });
+  assert.strictEqual(result.status, 0, `native ${show} from ${start}: ${result.stdout}`);
+  const files = fs.readdirSync(frames).filter((f) => f.endsWith('.png')).sort();
+  assert(files.length > 20, `native ${show}: only ${files.length} frames`);
+  const stats = [];
+  for (let i = 0; i < files.length; i += 6) {
+    const image = ReadPng(path.join(frames, files[i]));
+    stats.push(Statistics(image.rgba, image.width, image.height));
+  }
+  return stats;
+}
+
+function Nearest(stats, sets) {
+  return sets.map((set) => Math.min(...set.map((s) => Distance(stats, s))));
+}
+
+// ---- The checks ------------------------------------------------------------------------------
+
+const results = [];
+async function Check(name, body) {
+  const started = Date.now();
+  try {
+    await body();
+    results.push({name, ok: true});
+    console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    results.push({name, ok: false});
+    console.log(`FAIL ${name}: ${error.stack || error}`);
+  }
+}
+
+// Seconds into the song of the picture's position, of the sound heard, and one row's length.
+async function Offset(page) {
+  return page.evaluate(() => {
+    const module = wavlorPage.module;
+    const position = module.picturePosition;
+    const at = module._WebSecondsAt(position);
+    let row = module._WebSecondsAt(position + 1) - at;
+    if (!(row > 0)) row = at - module._WebSecondsAt(position - 1);
+    return {position, picture: at, heard: module.heardFrame() / 44100, row};
+  });
+}
+
+async function Tests(browser, base) {
+  await Check('the page loads with the choices its address carries', async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor2&start=0x1a00&mode=2x');
+    const state = await page.evaluate(() => ({
+      title: document.title,
+      shows: [...document.querySelectorAll('#shows .title')].map((e) => e.textContent),
+      scenes: [...document.querySelectorAll('#scenes button')].map((e) => e.dataset.scene),
+      chosen: document.querySelector('#scenes button.chosen').dataset.scene,
+      mode: document.getElementById('mode').value,
+      start: document.getElementById('start-detail').textContent,
+    }));
+    assert.deepStrictEqual(state.shows, ['Wavlor', 'Wavlor 2']);
+    assert.deepStrictEqual(state.scenes, SHOWS.wavlor2.scenes.map((s) => s.name));
+    assert.strictEqual(state.chosen, 'PartWobble');
+    assert.strictEqual(state.mode, '2x');
+    assert.match(state.start, /Wobble \(0x1a00\)/);
+    await page.screenshot({path: path.join(options.work, 'page-before-click.png')});
+    // Another scene chosen: the address follows.
+    await page.click('#scenes button[data-scene="PartPanels"]');
+    assert.match(await page.evaluate(() => location.search), /show=wavlor2&start=0x1400&mode=2x/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  const cases = [
+    {show: 'wavlor', start: 0x0b00, scene: 'PartTunnel'},
+    {show: 'wavlor2', start: 0x0b00, scene: 'PartBumpBlobs'},
+    {show: 'wavlor2', start: 0x1a00, scene: 'PartWobble', mode: '2x'},
+  ];
+  const native = cases.map((c) => NativeSection(c.scene, c.show, c.start, c.mode));
+  for (const [index, c] of cases.entries()) {
+    await Check(`${c.show} started at ${c.scene} shows that scene, lit and moving`, async () => {
+      const query = `?show=${c.show}&start=0x${c.start.toString(16)}` + (c.mode ? `&mode=${c.mode}` : '');
+      const page = await OpenPage(browser, base, query);
+      await StartShow(page);
+      await WaitFor(page, (scene) => wavlorPage.scene === scene && wavlorPage.frames > 60,
+                    `the scene ${c.scene}`, 30, c.scene);
+      await sleep(300);
+      const first = await CanvasStatistics(page);
+      await sleep(500);
+      const second = await CanvasStatistics(page);
+      await page.screenshot({path: path.join(options.work, `page-playing-${c.scene}.png`)});
+      assert(Light(first) > 8 && first.bins[0] < 0.95, `a dark picture: ${JSON.stringify(first)}`);
+      const moved = first.grid.reduce((sum, v, i) => sum + Math.abs(v - second.grid[i]), 0) / 160;
+      assert(moved > 0.5, `the picture does not change (${moved})`);
+      const distances = Nearest(second, native);
+      const nearest = distances.indexOf(Math.min(...distances));
+      assert.strictEqual(nearest, index,
+                         `nearer to the native frames of ${cases[nearest].scene}: ${distances}`);
+      assert.strictEqual(await page.evaluate(() => wavlorPage.scene), c.scene);
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  await Check('F1 held by a key event passes a scene', async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor&start=0xb00');
+    await StartShow(page);
+    await WaitFor(page, () => wavlorPage.scene === 'PartTunnel' && wavlorPage.frames > 30,
+                  'the tunnel');
+    await page.evaluate(() => {
+      window.f1Prevented = null;
+      window.addEventListener('keydown', (e) => {
+        if (e.code === 'F1') window.f1Prevented = e.defaultPrevented;
+      });
+    });
+    await page.focus('#stage');
+    await page.keyboard.down('F1');
+    await WaitFor(page, () => wavlorPage.scene !== 'PartTunnel', 'a scene passed', 10);
+    await page.keyboard.up('F1');
+    const order = SHOWS.wavlor.scenes.map((s) => s.name);
+    const now = await page.evaluate(() => wavlorPage.scene);
+    assert(order.indexOf(now) > order.indexOf('PartTunnel'), `now at ${now}`);
+    assert.strictEqual(await page.evaluate(() => window.f1Prevented), true,
+                       "the browser's own F1 was not held back");
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  await Check('after 20 s the picture is within one row of the sound played', async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor2');
+    await StartShow(page);
+    await sleep(20000);
+    const output = await page.evaluate(() => wavlorPage.audioOutput);
+    assert.strictEqual(output, 'AudioWorklet');
+    const offsets = [];
+    for (let i = 0; i < 10; ++i) {
+      offsets.push(await Offset(page));
+      await sleep(250);
+    }
+    for (const o of offsets) {
+      const rows = (o.heard - o.picture) / o.row;
+      assert(rows > -1.0001 && rows < 2, `picture at ${o.position.toString(16)} (${o.picture} s),` +
+             ` sound at ${o.heard} s: ${rows.toFixed(2)} rows`);
+    }
+    console.log('     offsets (sound - picture row start, ms): ' +
+                offsets.map((o) => ((o.heard - o.picture) * 1000).toFixed(0)).join(' '));
+    assert(offsets[9].heard > 19, `only ${offsets[9].heard} s heard after 20 s`);
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+}
+
+// ---- Figures ---------------------------------------------------------------------------------
+
+function Median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
+}
+
+async function Figures(browser, base) {
+  for (const show of Object.keys(SHOWS)) {
+    const files = ['index.html', 'page.js', 'page.css', 'shows.js', `${show}.js`, `${show}.wasm`,
+                   ...SHOWS[show].files.map((f) => `assets/${f}`)];
+    let plain = 0, gzipped = 0;
+    for (const file of files) {
+      const bytes = fs.readFileSync(path.join(options.site, file));
+      plain += bytes.length;
+      gzipped += zlib.gzipSync(bytes, {level: 9}).length;
+    }
+    console.log(`figure show=${show} name=download_bytes value=${plain} gzipped=${gzipped}`);
+
+    const page = await OpenPage(browser, base, `?show=${show}`);
+    await sleep(3000);  // the program and its files loaded, as when a viewer reads the page
+    await StartShow(page);
+    const first = await page.evaluate(() => wavlorPage.firstFrameAt - wavlorPage.clickAt);
+    console.log(`figure show=${show} name=click_to_first_picture_ms value=${first.toFixed(0)}`);
+    const offsets = [];
+    const started = Date.now();
+    while (await page.evaluate(() => wavlorPage.running && !wavlorPage.ended)) {
+      const o = await Offset(page).catch(() => null);
+      if (o && o.heard > 1) offsets.push((o.heard - o.picture) / o.row);
+      await sleep(1000);
+      if (Date.now() - started > 15 * 60 * 1000) throw new Error(`${show} did not end`);
+    }
+    const seconds = (Date.now() - started) / 1000;
+    const scenes = await page.evaluate(() => wavlorPage.module.sceneTimes.map(
+        (s) => ({name: s.name, times: s.frameTimes})));
+    let frames = 0;
+    let slowest = {name: '', median: 0};
+    for (const scene of scenes) {
+      frames += scene.times.length;
+      const median = Median(scene.times);
+      console.log(`figure show=${show} scene=${scene.name} frames=${scene.times.length}` +
+                  ` median_frame_ms=${median.toFixed(2)}` +
+                  ` worst_frame_ms=${Math.max(0, ...scene.times).toFixed(2)}`);
+      if (median > slowest.median) slowest = {name: scene.name, median};
+    }
+    console.log(`figure show=${show} name=frames_per_second value=${(frames / seconds).toFixed(1)}`);
+    console.log(`figure show=${show} name=slowest_scene_median_frame_ms scene=${slowest.name}` +
+                ` value=${slowest.median.toFixed(2)}`);
+    const sorted = [...offsets].sort((a, b) => a - b);
+    console.log(`figure show=${show} name=sound_minus_picture_rows samples=${offsets.length}` +
+                ` min=${sorted[0].toFixed(2)} median=${Median(sorted).toFixed(2)}` +
+                ` max=${sorted[sorted.length - 1].toFixed(2)}`);
+    await page.close();
+  }
+}
+
+(async () => {
+  const {server, base} = await StartServer();
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    if (options.figures) await Figures(browser, base);
+    else await Tests(browser, base);
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  const failed = results.filter((r) => !r.ok).length;
+  if (!options.figures) console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,47 @@
+# The WebAssembly build of the two programs (cmake --preset web, into build/web): the headless
+# backend alone, run under node, on Allegro and libopenmpt as scripts/web-deps.sh builds them.
+# The generator stays native: the programs read the assets the native build wrote.
+
+if(NOT WAVLOR_WEB_DEPS)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-deps.sh --print-prefix
+    OUTPUT_VARIABLE deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Allegro and libopenmpt for WebAssembly are missing (scripts/web-deps.sh)")
+  endif()
+  set(WAVLOR_WEB_DEPS ${deps} CACHE PATH "Allegro and libopenmpt built for WebAssembly")
+endif()
+set(WAVLOR_ASSET_DIR ${CMAKE_SOURCE_DIR}/build/bin CACHE PATH
+  "The native build's folder of programs and assets")
+
+# The libraries under the names the native build finds them by.
+add_library(PkgConfig::ALLEGRO INTERFACE IMPORTED)
+target_include_directories(PkgConfig::ALLEGRO INTERFACE ${WAVLOR_WEB_DEPS}/include)
+target_link_libraries(PkgConfig::ALLEGRO INTERFACE ${WAVLOR_WEB_DEPS}/lib/liballeg.a)
+add_library(PkgConfig::OPENMPT INTERFACE IMPORTED)
+target_include_directories(PkgConfig::OPENMPT INTERFACE ${WAVLOR_WEB_DEPS}/include)
+target_link_libraries(PkgConfig::OPENMPT INTERFACE ${WAVLOR_WEB_DEPS}/lib/libopenmpt.a)
+
+# The programs as node runs them; the page's programs (web/CMakeLists.txt) link otherwise.
+function(WavlorLinkForNode)
+  foreach(program ${ARGN})
+    target_link_options(${program} PRIVATE
+      # Node only, reading and writing the real files: the assets, the reports.
+      -sENVIRONMENT=node -sNODERAWFS=1
+      # exit() ends node with the program's status, after the files are flushed.
+      -sEXIT_RUNTIME=1
+      -sINITIAL_MEMORY=64MB -sALLOW_MEMORY_GROWTH=1
+      # Node 20 will not compile the module asynchronously from a file.
+      -sWASM_ASYNC_COMPILATION=0
+      --pre-js ${CMAKE_SOURCE_DIR}/web/node_pre.js)
+  endforeach()
+endfunction()
+
+# The programs look for their files beside themselves and in the working directory: the
+# native build's assets appear in this build's folder of programs as links.
+add_custom_target(assets ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WAVLOR_OUTPUT_DIR}
+  COMMAND sh -c "for f in \"$0\"/*.dat \"$0\"/*.xm \"$0\"/*.asc; do ln -sf \"$f\" .; done"
+    ${WAVLOR_ASSET_DIR}
+  WORKING_DIRECTORY ${WAVLOR_OUTPUT_DIR}
+  COMMENT "Linking the native build's assets into ${WAVLOR_OUTPUT_DIR}"
+  VERBATIM)
