@@ -36,7 +36,8 @@ ProgramRun RunProgram(const std::string &program, const std::string &argv0,
   envp.push_back(nullptr);
   std::vector<char *> argv;
   argv.push_back(const_cast<char *>(argv0.c_str()));
-  for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+  for (const std::string &argument : arguments)
+    argv.push_back(const_cast<char *>(argument.c_str()));
   argv.push_back(nullptr);
   int pipeEnds[2];
   // Close-on-exec: a program started from another thread at the same time must not hold this

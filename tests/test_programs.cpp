@@ -114,8 +114,8 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
     size_t reason = run.output.rfind(c.reason);
     ASSERT_NE(reason, std::string::npos) << c.name << "\n" << run.output;
     size_t lineEnd = run.output.find('\n', reason + std::strlen(c.reason) - 1);
-    EXPECT_EQ(lineEnd + 1, run.output.size() - std::strlen(c.outputEnd))
-        << c.name << "\n" << run.output;
+    EXPECT_EQ(lineEnd + 1, run.output.size() - std::strlen(c.outputEnd)) << c.name << "\n"
+                                                                         << run.output;
   }
 }
 
@@ -134,8 +134,8 @@ TEST(Programs, DamagedDatafilesAreRefusedNamingTheObjectOrPlayButNeverEndInASign
     fs::path datafile = folder / show.datafile;
     std::vector<uint8_t> plain = ReadBytes(datafile.string());
     WriteBytes((folder / "compressed.dat").string(), plain);
-    ProgramRun dat = RunProgram(ALLEGRO_DAT, "dat", {"-c1", "-n0", "compressed.dat"},
-                                folder.string(), {});
+    ProgramRun dat =
+        RunProgram(ALLEGRO_DAT, "dat", {"-c1", "-n0", "compressed.dat"}, folder.string(), {});
     ASSERT_EQ(dat.status, 0) << dat.output;
     std::vector<uint8_t> compressed = ReadBytes((folder / "compressed.dat").string());
     std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {{"undamaged", compressed}};
