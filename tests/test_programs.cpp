@@ -336,6 +336,9 @@ TEST(Programs, AStartNoSceneWouldPlayIsRefusedNamingTheLastThatCan) {
       {"wavlor", "0xfffe", 4,
        "...\nwavlor: bad WAVLOR_START \"0xfffe\": past the end of the show; the last position it "
        "can start at is 0x2000\n"},
+      // A row its order does not have cannot be sought.
+      {"wavlor2", "0x1a90", 4,
+       "wavlor2: bad WAVLOR_START \"0x1a90\": order 0x1a has 64 rows, 0x1a00 to 0x1a3f\n"},
       // wavlor2's closing scroller plays the song's last order.
       {"wavlor2", "0x243f", 0, "  Find the code where you found this program.\n"},
   };
