@@ -93,7 +93,8 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
     std::string name;
     bool named = false;
     int32_t type;
-    if (!reader.long32(&type)) return Label(index, name, container) + ": " + place + " ends before it";
+    if (!reader.long32(&type))
+      return Label(index, name, container) + ": " + place + " ends before it";
     while (type == DAT_PROPERTY) {
       int32_t propertyType, propertySize;
       const uint8_t *property;
@@ -107,9 +108,8 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
       }
       if (propertyType == DAT_NAME) {
         if (propertySize > kMaxNameBytes) {
-          return Label(index, name, container) + " has a name of " +
-                 std::to_string(propertySize) + " bytes, longer than Allegro reads (" +
-                 std::to_string(kMaxNameBytes) + ")";
+          return Label(index, name, container) + " has a name of " + std::to_string(propertySize) +
+                 " bytes, longer than Allegro reads (" + std::to_string(kMaxNameBytes) + ")";
         }
         if (!named) name = Printable(property, size_t(propertySize));
         named = true;

@@ -57,8 +57,8 @@ int MemoryError(void *) {
   return 0;
 }
 
-const PACKFILE_VTABLE kMemoryVtable = {MemoryClose, MemoryGetc,   MemoryUngetc,
-                                       MemoryRead,  MemoryPutc,   MemoryWrite,
+const PACKFILE_VTABLE kMemoryVtable = {MemoryClose, MemoryGetc,  MemoryUngetc,
+                                       MemoryRead,  MemoryPutc,  MemoryWrite,
                                        MemorySeek,  MemoryAtEnd, MemoryError};
 
 std::string Size(int width, int height) {
@@ -153,11 +153,14 @@ std::string BitmapProblem(const uint8_t *contents, size_t size) {
   }
   depth = int16_t(depth);
   // Bytes a pixel takes in the file: 32-bit pixels without alpha are stored as red, green, blue.
-  int bytes = depth == 8 ? 1 : depth == 15 || depth == 16 ? 2 : depth == 24 || depth == 32 ? 3
-              : depth == -32                               ? 4
-                                                           : 0;
+  int bytes = depth == 8                   ? 1
+              : depth == 15 || depth == 16 ? 2
+              : depth == 24 || depth == 32 ? 3
+              : depth == -32               ? 4
+                                           : 0;
   if (bytes == 0) {
-    return "is a bitmap of depth " + std::to_string(depth) + ", which Allegro's loader does not read";
+    return "is a bitmap of depth " + std::to_string(depth) +
+           ", which Allegro's loader does not read";
   }
   size_t pixels = size_t(width) * size_t(height) * size_t(bytes);
   if (reader.left() < pixels) {

@@ -88,8 +88,9 @@ int64_t ModClockFrame();
 void ModSeekTo(int position);
 // Renders silence while set, the position moving on as usual.
 void SetModMuted(bool muted);
-// The last position of a module's song: the last row of its last order.
-int ModLastPosition(const JGMOD *module);
+// The orders of a module's song, and the rows of the pattern an order plays (0 past the last).
+int ModOrderCount(const JGMOD *module);
+int ModOrderRows(const JGMOD *module, int order);
 // Seconds into the song at the current place and at a music position; the
 // song's length for a position past its last order.
 double ModSeconds();

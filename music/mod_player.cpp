@@ -229,11 +229,14 @@ double ModSeconds() {
   return playing ? openmpt_module_get_position_seconds(playing->decoder) : 0.0;
 }
 
-int ModLastPosition(const JGMOD *module) {
-  int lastOrder = openmpt_module_get_num_orders(module->decoder) - 1;
-  int rows = openmpt_module_get_pattern_num_rows(
-      module->decoder, openmpt_module_get_order_pattern(module->decoder, lastOrder));
-  return lastOrder * 256 + rows - 1;
+int ModOrderCount(const JGMOD *module) {
+  return openmpt_module_get_num_orders(module->decoder);
+}
+
+int ModOrderRows(const JGMOD *module, int order) {
+  if (order < 0 || order >= ModOrderCount(module)) return 0;
+  return openmpt_module_get_pattern_num_rows(
+      module->decoder, openmpt_module_get_order_pattern(module->decoder, order));
 }
 
 double ModSecondsAt(int position) {

@@ -60,7 +60,8 @@ bool ParseSettingNumber(const std::string &text, long min, long max, long *value
   std::string number = Trimmed(text);
   // "0x" asks for hexadecimal; anything else is decimal, leading zeros and all (strtol's base 0
   // would read 070 as octal 56 and refuse 08). No sign: strtol would take one and wrap it.
-  bool hexadecimal = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+  bool hexadecimal =
+      number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
   std::string digits = hexadecimal ? number.substr(2) : number;
   auto isDigit = [hexadecimal](unsigned char c) {
     return hexadecimal ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;

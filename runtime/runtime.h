@@ -124,8 +124,8 @@ void ReportScene(const char *name);
 int StartPosition();
 // Once the module is loaded: why WAVLOR_START cannot be used when it lies past the song's end or
 // past `showLastPosition`, the last position the show's last scene plays, so that no scene would
-// play it (naming the last position a show can start at); empty when it can. The program ends
-// with it (status 4).
+// play it (naming the last position a show can start at), or names a row its order does not
+// have; empty when it can. The program ends with it (status 4).
 std::string StartPositionProblem(const JGMOD *module, int showLastPosition);
 // True while the scenes before the start position are being passed.
 bool PassingScenes();

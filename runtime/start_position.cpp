@@ -35,13 +35,24 @@ void ReadStartPosition() {
 }
 
 std::string StartPositionProblem(const JGMOD *module, int showLastPosition) {
-  int last = std::min(showLastPosition, ModLastPosition(module));
-  if (startPosition <= last) return "";
-  char problem[160];
-  std::snprintf(problem, sizeof problem,
-                "bad WAVLOR_START \"%s\": past the end of the show; the last position it can "
-                "start at is 0x%04x",
-                startSetting, last);
+  if (startPosition < 0) return "";
+  int lastOrder = ModOrderCount(module) - 1;
+  int last = std::min(showLastPosition, lastOrder * 256 + ModOrderRows(module, lastOrder) - 1);
+  int order = startPosition >> 8, rows = ModOrderRows(module, order);
+  char problem[200];
+  if (startPosition > last) {
+    std::snprintf(problem, sizeof problem,
+                  "bad WAVLOR_START \"%s\": past the end of the show; the last position it can "
+                  "start at is 0x%04x",
+                  startSetting, last);
+  } else if ((startPosition & 0xff) >= rows) {
+    // The player cannot be sought to a row its pattern does not have.
+    std::snprintf(problem, sizeof problem,
+                  "bad WAVLOR_START \"%s\": order 0x%02x has %d rows, 0x%04x to 0x%04x",
+                  startSetting, order, rows, order * 256, order * 256 + rows - 1);
+  } else {
+    return "";
+  }
   return problem;
 }
 

@@ -35,7 +35,8 @@ struct ObjectSpan {
 
 // The top-level objects of an undamaged datafile file that is not compressed as a whole
 // (`first` is where its DAT_MAGIC is: 4 in a file, after the packfile magic).
-inline std::vector<ObjectSpan> TopLevelObjects(const std::vector<uint8_t> &bytes, size_t first = 4) {
+inline std::vector<ObjectSpan> TopLevelObjects(const std::vector<uint8_t> &bytes,
+                                               size_t first = 4) {
   constexpr uint32_t kProperty = 'p' << 24 | 'r' << 16 | 'o' << 8 | 'p';
   std::vector<ObjectSpan> objects;
   size_t at = first + 8;

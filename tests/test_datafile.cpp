@@ -77,23 +77,41 @@ TEST(DatafileProblem, HeadersClaimingWhatTheLoaderCannotReadAreRefusedNamingTheO
       {"wrong magic", 0, {'A', 'L', 'L', '?'}, "is not an Allegro datafile"},
       {"absurd object count", 4, {0x7f, 0xff, 0xff, 0xff}, "object 2: the file ends before it"},
       {"negative object count", 4, {0xff, 0xff, 0xff, 0xff}, "announces -1 objects"},
-      {"property longer than the file", 16, {0x00, 0xff, 0xff, 0xff},
+      {"property longer than the file",
+       16,
+       {0x00, 0xff, 0xff, 0xff},
        "object 0 has a property of 16777215 bytes, with 1065 left in the file"},
-      {"negative property size", 16, {0xff, 0xff, 0xff, 0xfd},
+      {"negative property size",
+       16,
+       {0xff, 0xff, 0xff, 0xfd},
        "object 0 has a property of -3 bytes, with 1065 left in the file"},
-      {"end marker as an object", 23, {0xff, 0xff, 0xff, 0xff},
+      {"end marker as an object",
+       23,
+       {0xff, 0xff, 0xff, 0xff},
        "object 0 (PIC) has the end marker as its type, which nothing loads"},
-      {"a type whose loader is not followed", 23, {'F', 'O', 'N', 'T'},
+      {"a type whose loader is not followed",
+       23,
+       {'F', 'O', 'N', 'T'},
        "object 0 (PIC) is a FONT object, which the shows never read"},
-      {"stored size that disagrees", 27, {0x00, 0x00, 0x00, 0x0f},
+      {"stored size that disagrees",
+       27,
+       {0x00, 0x00, 0x00, 0x0f},
        "object 0 (PIC) is stored as 15 bytes, but its data takes 14"},
-      {"unpacked size past the file", 31, {0x00, 0x01, 0x00, 0x00},
+      {"unpacked size past the file",
+       31,
+       {0x00, 0x01, 0x00, 0x00},
        "object 0 (PIC) holds 65536 bytes, with 1050 left in the file"},
-      {"unknown depth", 35, {0x00, 0x0c},
+      {"unknown depth",
+       35,
+       {0x00, 0x0c},
        "object 0 (PIC) is a bitmap of depth 12, which Allegro's loader does not read"},
-      {"bitmap larger than its contents", 37, {0x01, 0x00},
+      {"bitmap larger than its contents",
+       37,
+       {0x01, 0x00},
        "object 0 (PIC) holds 8 bytes of pixels; a 256x2 bitmap of depth 8 needs 512"},
-      {"palette past the file", 57, {0x00, 0x00, 0x04, 0x01},
+      {"palette past the file",
+       57,
+       {0x00, 0x00, 0x04, 0x01},
        "object 1 holds 1025 bytes, with 1024 left in the file"},
   };
   for (const auto &c : cases) {
@@ -335,9 +353,10 @@ TEST_F(ShowDatafiles, DamagedCopiesAreRefusedNamingTheObjectOrLoadSafely) {
     ASSERT_EQ(Problem({plain.begin() + 4, plain.end()}), "") << name;
     std::string compressedPath = Folder() + "/compressed.dat";
     WriteBytes(compressedPath, plain);
-    ASSERT_EQ(std::system((std::string(ALLEGRO_DAT) + " -c1 -n0 " + compressedPath + " >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            (std::string(ALLEGRO_DAT) + " -c1 -n0 " + compressedPath + " >/dev/null").c_str()),
+        0);
     std::vector<uint8_t> compressed = ReadBytes(compressedPath);
     ASSERT_EQ(Problem({compressed.begin() + 4, compressed.end()}), "") << name;
     ASSERT_TRUE(LoadAndDraw(compressed)) << name;

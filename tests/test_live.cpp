@@ -329,11 +329,8 @@ TEST(Live, CtrlCSigtermAndTheCloseButtonEndAShowCleanlyWithTheirStatus) {
     const char *program;
     int signal, status;  // signal 0: the window's close button
   } cases[] = {
-      {"./wavlor", SIGINT, 130},
-      {"./wavlor2", SIGINT, 130},
-      {"./wavlor2", SIGTERM, 143},
-      {"./wavlor", 0, 0},
-      {"./wavlor2", 0, 0},
+      {"./wavlor", SIGINT, 130}, {"./wavlor2", SIGINT, 130}, {"./wavlor2", SIGTERM, 143},
+      {"./wavlor", 0, 0},        {"./wavlor2", 0, 0},
   };
   std::string output = std::filesystem::temp_directory_path() /
                        ("wavlor-live-stop-" + std::to_string(getpid()) + ".txt");
@@ -350,7 +347,8 @@ TEST(Live, CtrlCSigtermAndTheCloseButtonEndAShowCleanlyWithTheirStatus) {
     EXPECT_EQ(EndOf(pid, 20), c.status) << c.program << " signal " << c.signal;
     std::string text = FileText(output);
     EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, ".\n") == 0)
-        << c.program << " signal " << c.signal << ":\n" << text;
+        << c.program << " signal " << c.signal << ":\n"
+        << text;
   }
   std::filesystem::remove(output);
 }

@@ -114,8 +114,8 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
     size_t reason = run.output.rfind(c.reason);
     ASSERT_NE(reason, std::string::npos) << c.name << "\n" << run.output;
     size_t lineEnd = run.output.find('\n', reason + std::strlen(c.reason) - 1);
-    EXPECT_EQ(lineEnd + 1, run.output.size() - std::strlen(c.outputEnd))
-        << c.name << "\n" << run.output;
+    EXPECT_EQ(lineEnd + 1, run.output.size() - std::strlen(c.outputEnd)) << c.name << "\n"
+                                                                         << run.output;
   }
 }
 
@@ -134,8 +134,8 @@ TEST(Programs, DamagedDatafilesAreRefusedNamingTheObjectOrPlayButNeverEndInASign
     fs::path datafile = folder / show.datafile;
     std::vector<uint8_t> plain = ReadBytes(datafile.string());
     WriteBytes((folder / "compressed.dat").string(), plain);
-    ProgramRun dat = RunProgram(ALLEGRO_DAT, "dat", {"-c1", "-n0", "compressed.dat"},
-                                folder.string(), {});
+    ProgramRun dat =
+        RunProgram(ALLEGRO_DAT, "dat", {"-c1", "-n0", "compressed.dat"}, folder.string(), {});
     ASSERT_EQ(dat.status, 0) << dat.output;
     std::vector<uint8_t> compressed = ReadBytes((folder / "compressed.dat").string());
     std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {{"undamaged", compressed}};
@@ -336,6 +336,9 @@ TEST(Programs, AStartNoSceneWouldPlayIsRefusedNamingTheLastThatCan) {
       {"wavlor", "0xfffe", 4,
        "...\nwavlor: bad WAVLOR_START \"0xfffe\": past the end of the show; the last position it "
        "can start at is 0x2000\n"},
+      // A row its order does not have cannot be sought.
+      {"wavlor2", "0x1a90", 4,
+       "wavlor2: bad WAVLOR_START \"0x1a90\": order 0x1a has 64 rows, 0x1a00 to 0x1a3f\n"},
       // wavlor2's closing scroller plays the song's last order.
       {"wavlor2", "0x243f", 0, "  Find the code where you found this program.\n"},
   };

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The closing scroller holds the music on order 36: a show started anywhere in it plays the scroller.
+// The closing scroller holds the music on order 36: a show started anywhere in it plays the
+// scroller.
 constexpr int kEndScrollLastPosition = 0x24ff;
 
 void PrintClosingScreen() {
