@@ -15,10 +15,12 @@
 #include <map>
 #include <thread>
 
+#include "background_show.h"
 #include "platform.h"
 #include "run_program.h"
 #include "runtime.h"
 #include "tiny_module.h"
+#include "virtual_desktop.h"
 
 namespace {
 
@@ -234,39 +236,6 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
 
 }  // namespace
 
-namespace {
-
-// Starts a built show in the folder of the built programs, its output thrown away.
-pid_t StartShow(const char *program, const std::map<std::string, std::string> &environment) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(BUILT_DIR) != 0) _exit(127);
-    for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execl(program, program, static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-// How the process ended: its exit status, 128 + the signal that killed it, or -1
-// if it did not end within the time.
-int EndOf(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status) + 1000;
-    }
-    usleep(100000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
-}  // namespace
-
 TEST(Live, CtrlCAndSigtermEndAShowCleanlyWithTheirStatus) {
   const struct {
     const char *program;
@@ -277,36 +246,21 @@ TEST(Live, CtrlCAndSigtermEndAShowCleanlyWithTheirStatus) {
       {"./wavlor2", SIGTERM, 143},
   };
   for (const auto &c : cases) {
-    pid_t pid = StartShow(c.program, {{"WAVLOR_SILENT", "1"}});
+    BackgroundShow show(c.program, {}, {{"WAVLOR_SILENT", "1"}});
     // Into the first scene, past loading.
     sleep(4);
-    kill(pid, c.signal);
+    show.signal(c.signal);
     // An exit status, not death by a signal (1000 + 128 + signal).
-    EXPECT_EQ(EndOf(pid, 20), c.status) << c.program << " signal " << c.signal;
+    EXPECT_EQ(show.end(20), c.status) << c.program << " signal " << c.signal;
   }
 }
 
 TEST(Live, ALostDisplayEndsAShowWithItsStatusNotASignal) {
   // An X server of its own, so that it can be taken away.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    freopen("/dev/null", "w", stderr);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-           static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char number[16] = {};
-  ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
-  close(fds[0]);
-  std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
-  pid_t show = StartShow("./wavlor2", {{"WAVLOR_SILENT", "1"}, {"DISPLAY", display}});
+  VirtualDesktop desktop(800, 600);
+  ASSERT_FALSE(desktop.name().empty());
+  BackgroundShow show("./wavlor2", {}, {{"WAVLOR_SILENT", "1"}, {"DISPLAY", desktop.name()}});
   sleep(4);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  EXPECT_EQ(EndOf(show, 20), kExitNoDisplay);
+  desktop.stop();
+  EXPECT_EQ(show.end(20), kExitNoDisplay) << show.output();
 }
