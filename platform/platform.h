@@ -26,7 +26,7 @@ class Platform {
 
 // Allegro's drivers: a window or full screen, the sound card, the real-time clock.
 Platform &LivePlatform();
-// The live display's bitmap: `screen`, or the window an enlarged screen is shown in.
+// The live display's bitmap: the window, or the whole desktop, the screen is shown enlarged in.
 BITMAP *LiveDisplay();
 // No display or sound device: a memory-bitmap screen on a virtual clock (headless.h).
 Platform &HeadlessPlatform();

@@ -38,13 +38,12 @@ void ScaledDisplay::setMode(int card, int width, int height) {
 void ScaledDisplay::open(BITMAP *drawn) {
   bool wantFullScreen = (mode_.card == GFX_AUTODETECT_FULLSCREEN) != turnedOver_;
   if (DrawableDepth(mode_.depth)) {
-    if (wantFullScreen && openFullScreen()) return begin(drawn, scale_);
-    if (openWindow()) return begin(drawn, scale_);
+    if ((wantFullScreen && openFullScreen()) || openWindow()) return begin(drawn);
   }
   // Last, a window of the mode's own size and depth, shown as it is.
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, mode_.size.width, mode_.size.height, 0, 0) == 0) {
-    fullScreen_ = false;
-    return begin(drawn, Scale{});
+    scale_ = Scale{};
+    return begin(drawn);
   }
   std::string reason = allegro_error;
   if (drawn) destroy_bitmap(drawn);
@@ -62,7 +61,6 @@ bool ScaledDisplay::openFullScreen() {
   if (!setDisplayMode(GFX_AUTODETECT_FULLSCREEN, desktop, DisplayDepth(mode_.depth))) {
     return false;
   }
-  fullScreen_ = true;
   scale_ = scale;
   say(FitNote(mode_.size, scale, aspect_, 0, desktop, true));
   return true;
@@ -83,7 +81,6 @@ bool ScaledDisplay::openWindow() {
   if (area.size.width > 0) MoveWindowTo(x, y);
   if (!setDisplayMode(GFX_AUTODETECT_WINDOWED, window, DisplayDepth(mode_.depth))) return false;
   if (area.size.width > 0) MoveWindowTo(x, y);
-  fullScreen_ = false;
   scale_ = scale;
   say(FitNote(mode_.size, scale, aspect_, askedScale_, room, false));
   return true;
@@ -97,12 +94,11 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
   return set;
 }
 
-void ScaledDisplay::begin(BITMAP *drawn, Scale scale) {
+void ScaledDisplay::begin(BITMAP *drawn) {
   const Size &size = mode_.size;
   display_ = screen;
-  scale_ = scale;
-  x_ = (display_->w - size.width * scale.across) / 2;
-  y_ = (display_->h - size.height * scale.down) / 2;
+  x_ = (display_->w - size.width * scale_.across) / 2;
+  y_ = (display_->h - size.height * scale_.down) / 2;
   drawn_ = drawn;
   if (!drawn_) {
     drawn_ = create_bitmap_ex(mode_.depth, size.width, size.height);

@@ -29,7 +29,6 @@ class ScaledDisplay {
 
   // The bitmap on the display: the window, or the whole desktop when full screen.
   BITMAP *display() const { return display_ ? display_ : screen; }
-  bool fullScreen() const { return display_ && fullScreen_; }
 
  private:
   // What the program asked for at its last mode set.
@@ -42,11 +41,14 @@ class ScaledDisplay {
   // Sets the display for mode_ as window or full screen, and makes `drawn` (or a new bitmap)
   // the screen the program draws into.
   void open(BITMAP *drawn);
+  // Each sets the display and the scale, or returns false.
   bool openFullScreen();
   bool openWindow();
   // set_gfx_mode at the display's colour depth, the program's depth kept for its drawing.
   bool setDisplayMode(int card, Size size, int depth);
-  void begin(BITMAP *drawn, Scale scale);
+  // After the display was set: the picture centred on it, `drawn` (or a new black bitmap) the
+  // screen the program draws into.
+  void begin(BITMAP *drawn);
   // Gives `screen` back to the display and returns what was drawn.
   BITMAP *detach();
   // One line on standard error, once for each thing said.
@@ -57,7 +59,6 @@ class ScaledDisplay {
   int askedScale_ = 0;
   // Each Alt+Enter or F11 turns the program's own choice over.
   bool turnedOver_ = false;
-  bool fullScreen_ = false;
 
   BITMAP *display_ = nullptr;    // Allegro's screen while ours is the drawn one
   BITMAP *drawn_ = nullptr;      // what the program draws into, the mode's size

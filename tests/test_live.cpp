@@ -15,10 +15,12 @@
 #include <map>
 #include <thread>
 
+#include "background_show.h"
 #include "platform.h"
 #include "run_program.h"
 #include "runtime.h"
 #include "tiny_module.h"
+#include "virtual_desktop.h"
 
 // Last: Xlib's macros (None, Status, True) would clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -249,22 +251,6 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
 
 namespace {
 
-// Starts a built show in the folder of the built programs, its output (standard output and
-// error) into `output`, or thrown away.
-pid_t StartShow(const char *program, const std::map<std::string, std::string> &environment,
-                const char *output = "/dev/null") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(BUILT_DIR) != 0) _exit(127);
-    for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    freopen(output, "w", stdout);
-    dup2(fileno(stdout), fileno(stderr));
-    execl(program, program, static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
 // Asks a window to close, by its title, as a window manager's close button does; false when no
 // such window is shown.
 bool PressCloseButton(const char *title) {
@@ -298,28 +284,6 @@ bool PressCloseButton(const char *title) {
   return found != 0;
 }
 
-std::string FileText(const std::string &path) {
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text, '\0');
-  return text;
-}
-
-// How the process ended: its exit status, 128 + the signal that killed it, or -1
-// if it did not end within the time.
-int EndOf(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 10; ++i) {
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status) + 1000;
-    }
-    usleep(100000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 }  // namespace
 
 // A stopped show ends the loading line its dots left open, so the shell's prompt comes back on a
@@ -332,48 +296,30 @@ TEST(Live, CtrlCSigtermAndTheCloseButtonEndAShowCleanlyWithTheirStatus) {
       {"./wavlor", SIGINT, 130}, {"./wavlor2", SIGINT, 130}, {"./wavlor2", SIGTERM, 143},
       {"./wavlor", 0, 0},        {"./wavlor2", 0, 0},
   };
-  std::string output = std::filesystem::temp_directory_path() /
-                       ("wavlor-live-stop-" + std::to_string(getpid()) + ".txt");
   for (const auto &c : cases) {
-    pid_t pid = StartShow(c.program, {{"WAVLOR_SILENT", "1"}}, output.c_str());
+    BackgroundShow show(c.program, {}, {{"WAVLOR_SILENT", "1"}});
     // Into the first scene, past loading.
     sleep(4);
     if (c.signal) {
-      kill(pid, c.signal);
+      show.signal(c.signal);
     } else {
       EXPECT_TRUE(PressCloseButton(c.program + 2)) << c.program;
     }
     // An exit status, not death by a signal (1000 + 128 + signal).
-    EXPECT_EQ(EndOf(pid, 20), c.status) << c.program << " signal " << c.signal;
-    std::string text = FileText(output);
+    EXPECT_EQ(show.end(20), c.status) << c.program << " signal " << c.signal;
+    std::string text = show.output();
     EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, ".\n") == 0)
         << c.program << " signal " << c.signal << ":\n"
         << text;
   }
-  std::filesystem::remove(output);
 }
 
 TEST(Live, ALostDisplayEndsAShowWithItsStatusNotASignal) {
   // An X server of its own, so that it can be taken away.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t server = fork();
-  if (server == 0) {
-    close(fds[0]);
-    freopen("/dev/null", "w", stderr);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-           static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char number[16] = {};
-  ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
-  close(fds[0]);
-  std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
-  pid_t show = StartShow("./wavlor2", {{"WAVLOR_SILENT", "1"}, {"DISPLAY", display}});
+  VirtualDesktop desktop(800, 600);
+  ASSERT_FALSE(desktop.name().empty());
+  BackgroundShow show("./wavlor2", {}, {{"WAVLOR_SILENT", "1"}, {"DISPLAY", desktop.name()}});
   sleep(4);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  EXPECT_EQ(EndOf(show, 20), kExitNoDisplay);
+  desktop.stop();
+  EXPECT_EQ(show.end(20), kExitNoDisplay) << show.output();
 }

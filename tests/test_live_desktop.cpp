@@ -5,17 +5,16 @@
 
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "background_show.h"
 #include "virtual_desktop.h"
 
 namespace {
@@ -25,62 +24,12 @@ using Picture = VirtualDesktop::Picture;
 
 constexpr uint32_t kRed = 0xff0000, kWhite = 0xffffff, kGreen = 0x00ff00;
 
-// A program started on a virtual desktop, its output kept in a file.
-class Started {
- public:
-  Started(const char *program, const std::vector<std::string> &arguments,
-          const std::map<std::string, std::string> &environment, const VirtualDesktop &desktop)
-      : output_(::testing::TempDir() + "desktop-run-" + std::to_string(getpid()) + "-" +
-                std::to_string(count_++) + ".txt") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(BUILT_DIR) != 0) _exit(127);
-      setenv("DISPLAY", desktop.name().c_str(), 1);
-      unsetenv("WAVLOR_HEADLESS");
-      for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      if (!std::freopen(output_.c_str(), "w", stdout)) _exit(127);
-      dup2(fileno(stdout), fileno(stderr));
-      std::vector<char *> argv{const_cast<char *>(program)};
-      for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(program, argv.data());
-      _exit(127);
-    }
-  }
-  ~Started() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::remove(output_.c_str());
-  }
-
-  // Its exit status after at most `seconds`, -1 when it did not end (it is then killed).
-  int end(int seconds) {
-    int status = 0;
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status) + 1000;
-      }
-      usleep(100000);
-    }
-    return -1;
-  }
-  void signal(int number) { kill(pid_, number); }
-  std::string output() const {
-    std::ifstream file(output_);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
- private:
-  static inline int count_ = 0;
-  std::string output_;
-  pid_t pid_ = -1;
-};
+// The environment of a program shown on the desktop.
+std::map<std::string, std::string> On(const VirtualDesktop &desktop,
+                                      std::map<std::string, std::string> environment) {
+  environment["DISPLAY"] = desktop.name();
+  return environment;
+}
 
 // The one window shown that has this size, waiting for it to appear.
 bool WaitForWindow(VirtualDesktop &desktop, int width, int height, Window *found) {
@@ -97,9 +46,16 @@ bool WaitForWindow(VirtualDesktop &desktop, int width, int height, Window *found
       20);
 }
 
-std::string Describe(const Window &window) {
-  return std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
-         std::to_string(window.x) + "+" + std::to_string(window.y);
+// Waits for the window of this size and tells whether it is centred on the desktop.
+::testing::AssertionResult OpensCentred(VirtualDesktop &desktop, int width, int height,
+                                        Window *window) {
+  if (!WaitForWindow(desktop, width, height, window)) {
+    return ::testing::AssertionFailure() << "no " << width << "x" << height << " window";
+  }
+  if (window->x != (desktop.width() - width) / 2 || window->y != (desktop.height() - height) / 2) {
+    return ::testing::AssertionFailure() << "window at " << window->x << "," << window->y;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Where the picture is and how it is enlarged.
@@ -179,13 +135,11 @@ TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTi
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.aspect);
     VirtualDesktop desktop(c.width, c.height);
     ASSERT_FALSE(desktop.name().empty());
-    Started probe(DISPLAY_PROBE, {"14"}, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_ASPECT", c.aspect}},
-                  desktop);
+    BackgroundShow probe(DISPLAY_PROBE, {"14"},
+                         On(desktop, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_ASPECT", c.aspect}}));
     int windowWidth = 320 * c.window.across, windowHeight = 200 * c.window.down;
     Window window;
-    ASSERT_TRUE(WaitForWindow(desktop, windowWidth, windowHeight, &window)) << probe.output();
-    EXPECT_EQ(window.x, (c.width - windowWidth) / 2) << Describe(window);
-    EXPECT_EQ(window.y, (c.height - windowHeight) / 2) << Describe(window);
+    ASSERT_TRUE(OpensCentred(desktop, windowWidth, windowHeight, &window)) << probe.output();
     std::string problem;
     EXPECT_TRUE(
         WaitForCard(desktop, {window.x, window.y, c.window.across, c.window.down}, &problem))
@@ -200,8 +154,7 @@ TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTi
 
     desktop.pressKeys(full.id, {XK_F11});
     ASSERT_TRUE(VirtualDesktop::WaitFor([&] { return desktop.shownWindows().size() == 1; }, 10));
-    ASSERT_TRUE(WaitForWindow(desktop, windowWidth, windowHeight, &window)) << probe.output();
-    EXPECT_EQ(window.x, (c.width - windowWidth) / 2) << Describe(window);
+    ASSERT_TRUE(OpensCentred(desktop, windowWidth, windowHeight, &window)) << probe.output();
     EXPECT_TRUE(
         WaitForCard(desktop, {window.x, window.y, c.window.across, c.window.down}, &problem))
         << "window again: " << problem;
@@ -265,14 +218,12 @@ TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     VirtualDesktop desktop(c.width, c.height);
     ASSERT_FALSE(desktop.name().empty());
-    const std::map<std::string, std::string> silent{{"WAVLOR_SILENT", "1"}};
+    const std::map<std::string, std::string> silent = On(desktop, {{"WAVLOR_SILENT", "1"}});
     {
-      Started show("./wavlor2", {}, silent, desktop);
+      BackgroundShow show("./wavlor2", {}, silent);
       int width = 320 * c.factor320x200, height = 200 * c.factor320x200;
       Window window;
-      ASSERT_TRUE(WaitForWindow(desktop, width, height, &window)) << show.output();
-      EXPECT_EQ(window.x, (c.width - width) / 2) << Describe(window);
-      EXPECT_EQ(window.y, (c.height - height) / 2) << Describe(window);
+      ASSERT_TRUE(OpensCentred(desktop, width, height, &window)) << show.output();
       EXPECT_EQ(WaitForPictureIn(desktop, window.x, window.y, width, height), "");
 
       desktop.pressKeys(window.id, {XK_Alt_L, XK_Return});
@@ -283,24 +234,21 @@ TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
                                  fullWidth, fullHeight),
                 "");
       desktop.pressKeys(full.id, {XK_F11});
-      ASSERT_TRUE(WaitForWindow(desktop, width, height, &window)) << show.output();
-      EXPECT_EQ(window.x, (c.width - width) / 2) << Describe(window);
+      ASSERT_TRUE(OpensCentred(desktop, width, height, &window)) << show.output();
       EXPECT_EQ(WaitForPictureIn(desktop, window.x, window.y, width, height), "");
       show.signal(SIGTERM);
       EXPECT_EQ(show.end(20), 143) << show.output();
     }
     {
-      Started show("./wavlor", {}, silent, desktop);
+      BackgroundShow show("./wavlor", {}, silent);
       int width = 640 * c.factor640x480, height = 480 * c.factor640x480;
       Window window;
-      ASSERT_TRUE(WaitForWindow(desktop, width, height, &window)) << show.output();
-      EXPECT_EQ(window.x, (c.width - width) / 2) << Describe(window);
-      EXPECT_EQ(window.y, (c.height - height) / 2) << Describe(window);
+      ASSERT_TRUE(OpensCentred(desktop, width, height, &window)) << show.output();
       show.signal(SIGTERM);
       EXPECT_EQ(show.end(20), 143) << show.output();
     }
     {
-      Started show("./wavlor2", {"480"}, silent, desktop);
+      BackgroundShow show("./wavlor2", {"480"}, silent);
       Window full;
       ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &full)) << show.output();
       // 640x480 at 2x on both desktops, its bands of 40 lines 80 high.
@@ -327,7 +275,8 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
     return shown.empty() ? 0 : shown.back().width;
   };
   auto lastSceneSeconds = [&](bool toggle) {
-    Started show("./wavlor", {}, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", "0x1f00"}}, desktop);
+    BackgroundShow show("./wavlor", {},
+                        On(desktop, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", "0x1f00"}}));
     // 640x480 scenes at 2x are 960 high, 320x200 ones at 4x 800: the last scene is the second
     // 320x200 one. Each mode lasts a tenth of a second or more; the windows are looked at more
     // often.

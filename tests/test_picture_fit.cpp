@@ -56,15 +56,13 @@ TEST(PictureFit, LargestWholeFactorsThatFit) {
       {k640x400, {1920, 1200}, Aspect::fourByThree, 0, {3, 3}},
   };
   for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " in " +
+                 std::to_string(c.room.width) + "x" + std::to_string(c.room.height) +
+                 (c.aspect == Aspect::square ? " square" : " 4:3") + " at most " +
+                 std::to_string(c.maxAcross));
     Scale scale = LargestFit(c.screen, c.room, c.aspect, c.maxAcross);
-    EXPECT_EQ(scale.across, c.expected.across)
-        << c.screen.width << "x" << c.screen.height << " in " << c.room.width << "x"
-        << c.room.height << (c.aspect == Aspect::square ? " square" : " 4:3") << " max "
-        << c.maxAcross;
-    EXPECT_EQ(scale.down, c.expected.down)
-        << c.screen.width << "x" << c.screen.height << " in " << c.room.width << "x"
-        << c.room.height << (c.aspect == Aspect::square ? " square" : " 4:3") << " max "
-        << c.maxAcross;
+    EXPECT_EQ(scale.across, c.expected.across);
+    EXPECT_EQ(scale.down, c.expected.down);
     if (c.room.width >= c.screen.width && c.room.height >= c.screen.height) {
       EXPECT_LE(c.screen.width * scale.across, c.room.width);
       EXPECT_LE(c.screen.height * scale.down, c.room.height);

@@ -55,11 +55,18 @@ VirtualDesktop::VirtualDesktop(int width, int height) : width_(width), height_(h
 }
 
 VirtualDesktop::~VirtualDesktop() {
+  stop();
+}
+
+void VirtualDesktop::stop() {
+  // Our own connection goes first: Xlib ends a process whose server vanishes under it.
   if (display_) XCloseDisplay(Connection(display_));
+  display_ = nullptr;
   if (server_ > 0) {
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
   }
+  server_ = -1;
 }
 
 std::vector<VirtualDesktop::Window> VirtualDesktop::shownWindows() {

@@ -12,6 +12,7 @@ class VirtualDesktop {
   // Starts an Xvfb server of this size (24-bit colour, black, no window manager) and connects
   // to it.
   VirtualDesktop(int width, int height);
+  // Stops the server.
   ~VirtualDesktop();
   VirtualDesktop(const VirtualDesktop &) = delete;
   VirtualDesktop &operator=(const VirtualDesktop &) = delete;
@@ -38,6 +39,9 @@ class VirtualDesktop {
 
   // Presses the keys in order (X key symbols, such as XK_Alt_L), then lets them go in reverse.
   void pressKeys(unsigned long window, const std::vector<unsigned long> &keys);
+
+  // Takes the server away, as when a display is lost.
+  void stop();
 
   // Asks `test` every tenth of a second until it holds or the seconds have passed.
   static bool WaitFor(const std::function<bool()> &test, double seconds);
