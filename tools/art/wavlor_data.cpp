@@ -512,9 +512,10 @@ BitmapPtr EyePicture() {
       // line, instead of stopping there, where it would leave a seam.
       shade -= 0.18 * (1 - Smoothstep(0, 1, crease)) * Smoothstep(10, -20, dy) *
                Smoothstep(1.15, 0.9, std::abs(nx));
+      // The lids' dark rims meet in the corners and fade there, so no line runs on past them.
       double edge =
           std::abs(nx) < 1 ? std::min(std::abs(dy - lidTop), std::abs(dy - lidBottom)) : 99;
-      shade -= 0.25 * (1 - Smoothstep(0, 6, edge));
+      shade -= 0.25 * (1 - Smoothstep(0, 6, edge)) * Smoothstep(1.0, 0.9, std::abs(nx));
       return std::clamp(shade + 0.08 * (pores - 0.5), 0.0, 1.0) * 0.49;
     }
     double r = std::hypot(dx, dy);
