@@ -3,29 +3,19 @@
 // Built once per show (SHOW_PROGRAM); the figures come from the screen as shown, never from pixel
 // hashes, so the art can change under them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "effects.h"
 #include "frame_statistics.h"
 #include "headless.h"
 #include "runtime.h"
-#include "z3d.h"
-
-void InitDemo();
-void Demo();
-void PartEndScroll();
+#include "whole_show.h"
 
 namespace {
 
 const std::string kProgram = SHOW_PROGRAM;
-constexpr bool kFirst = std::string_view(SHOW_PROGRAM) == "wavlor";
 
 // Plays the whole show once, as its main does, with a frame sink watching every retrace tick.
 const ShowWatcher &WatchedShow() {
@@ -33,46 +23,9 @@ const ShowWatcher &WatchedShow() {
   static bool played = false;
   if (played) return watcher;
   played = true;
-  std::string report = (std::filesystem::path(::testing::TempDir()) /
-                        (kProgram + "-frames-" + std::to_string(getpid()) + ".report"))
-                           .string();
-  setenv("WAVLOR_HEADLESS", "1", 1);
-  setenv("WAVLOR_REPORT", report.c_str(), 1);
-  for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_START", "WAVLOR_RECORD"}) {
-    unsetenv(name);
-  }
-  if (chdir(ASSET_DIR) != 0) return watcher;
-  SelectProgram(kFirst ? Program::wavlor : Program::wavlor2);
-  Z3DSelectVariant(kFirst ? Z3DVariant::wavlor : Z3DVariant::wavlor2);
-  EffectsSelectVariant(kFirst ? EffectsVariant::wavlor : EffectsVariant::wavlor2);
-  StartAllegro();
-  StartTimerAndKeyboard();
-  if (StartSound() < 0 || install_mod(20) < 0) return watcher;
-  if (kFirst) {
-    data = LoadCheckedDatafile("wavlor.dat");
-    if (!data) return watcher;
-  }
-  module = load_mod(kFirst ? "wavlor.xm" : "wavlor2.xm");
-  if (!module) return watcher;
-  SetFrameSink([](int tick) { watcher.Watch(tick, MusicPosition(), screen, ShownPalette()); });
-  if (kFirst) InitDemo();
-  play_mod(module, TRUE);
-  set_mod_volume(128);
-  InstallInt(TimerHandler, 1000);
-  Demo();
-  // wavlor2 has its closing scroller after the show (only wavlor2 defines it).
-  if constexpr (!kFirst) {
-    set_color_depth(8);
-    SetGfxMode(GFX_AUTODETECT_WINDOWED, 640, 480);
-    BeginScene("PartEndScroll", 0x24ff);
-    PartEndScroll();
-  }
-  SetFrameSink(nullptr);
-  stop_mod();
-  // The report's scene lines reach the file once it is flushed.
-  std::fflush(nullptr);
-  watcher.Finish(ScenesOfReport(report));
-  std::filesystem::remove(report);
+  std::vector<ReportedScene> scenes = PlayWholeShow(
+      ASSET_DIR, [](int tick) { watcher.Watch(tick, MusicPosition(), screen, ShownPalette()); });
+  watcher.Finish(scenes);
   std::printf("%s, scene by scene:\n%s", kProgram.c_str(), watcher.Table().c_str());
   return watcher;
 }

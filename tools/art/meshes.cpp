@@ -40,24 +40,26 @@ void AddTower(Mesh &mesh, int x, int z, int footprint, int height, int crown) {
 
 }  // namespace
 
-// A round downtown on a square ground: a 5x5 grid of blocks with streets between, towers
-// tallest in the middle and lower to the edge, a few with a setback crown. Every corner stays
-// within 93 units of the origin, so the whole city draws at its nearest placement.
+// A round downtown: a 4x4 grid of slender towers with wide streets between, tallest in the
+// middle and lower to the edge, a few with a setback crown. Its faces are drawn translucently,
+// each layer adding light: towers standing apart and no ground slab under them keep the layers
+// few, so the towers read one by one against the picture in the streets instead of merging
+// into a bright slab. Every corner stays within 93 units of the origin, so the whole city draws
+// at its nearest placement.
 Mesh WorldMesh() {
   Mesh mesh;
-  const int half = 65, cell = 26, footprint = 18, reach = 93;
-  AddBox(mesh, {-half, 0, -half}, {half, 6, half});
+  const int half = 64, cell = 32, footprint = 12, reach = 93;
   Rng rng(0xc17e5u);
-  for (int i = 0; i < 5; i++) {
-    for (int j = 0; j < 5; j++) {
+  for (int i = 0; i < 4; i++) {
+    for (int j = 0; j < 4; j++) {
       int x = -half + i * cell + (cell - footprint) / 2,
           z = -half + j * cell + (cell - footprint) / 2;
       int room = Headroom(reach, x, z, footprint);
-      int ring = std::max(std::abs(i - 2), std::abs(j - 2));
-      if (ring == 2 && rng.Below(5) == 0) continue;  // a square, left open
-      int height = std::min(room, (ring == 0 ? 80 : ring == 1 ? 48 : 22) + rng.Below(14));
+      bool inner = (i == 1 || i == 2) && (j == 1 || j == 2);
+      if (!inner && rng.Below(6) == 0) continue;  // a square, left open
+      int height = std::min(room, (inner ? 70 : 26) + rng.Below(inner ? 16 : 20));
       int crown = 0;
-      if (ring < 2 && height > 40) crown = std::min(room - height, 10 + rng.Below(12));
+      if (inner && height > 40) crown = std::min(room - height, 8 + rng.Below(10));
       AddTower(mesh, x, z, footprint, height, crown);
     }
   }

@@ -790,12 +790,13 @@ constexpr ColourStop kAmethyst[] = {{0, 0x000000},    {0.22, 0x1a0c46}, {0.48, 0
 // The closing scroller's type over it.
 constexpr ColourStop kRoseGold[] = {
     {0, 0xf07a9c}, {0.4, 0xf8a880}, {0.75, 0xffd8a0}, {1, 0xfff6e4}};
-// One hue family, deep sea to foam: the object grid's plasma keeps to its middle, a calm climb
-// from navy to teal, so its fine bands shimmer instead of checking the screen; the wobble's
-// picture keeps to the dark start and the pale end.
-constexpr ColourStop kJade[] = {{0, 0x000000},   {0.12, 0x060c2a}, {0.26, 0x0c2050},
-                                {0.5, 0x124670}, {0.7, 0x1e748c},  {0.8, 0x42a29a},
-                                {0.9, 0xa8e8d0}, {1, 0xffffff}};
+// One hue family, deep sea to foam: the object grid's plasma keeps to its middle, a slow climb
+// in brightness that turns from ultramarine through blue and teal to sea green, so its fine
+// bands shimmer in hue instead of checking the screen in light and dark; the wobble's picture
+// keeps to the dark start and the pale end.
+constexpr ColourStop kJade[] = {
+    {0, 0x000000},   {0.12, 0x060c2a}, {0.26, 0x0a1c50}, {0.38, 0x162c78}, {0.5, 0x0e4c80},
+    {0.6, 0x0c6a7c}, {0.7, 0x1c827a},  {0.8, 0x44a698},  {0.9, 0xa8e8d0},  {1, 0xffffff}};
 // The panels' plasma colours over its values (kMarbleLow..kMarbleHigh): a dark plum to crimson
 // ground crossed by four thin veins of flame, each at one level of the slow marble, so the
 // plasma flows as lines of fire; the light added over it shows on the dark ground. Above the

@@ -1,11 +1,14 @@
 // Contents of "wavlor.dat": 8-bit pictures, sprites and palettes at indexes 0..46.
 //
 // Direction: night-time neon in 256 colours, one colour direction per scene.
-// - Palette 46 (title, particles, tunnel, pulse cube, city, final) holds two ramps, each from
-//   black to white: 0..127 "ember" (plum, crimson, orange, cream), which the translucency maps
-//   add within and the light map multiplies, and 128..255 "ice" (navy, cyan, white), which only
-//   the tunnel reaches: its offset image adds 128, so the tunnel is the cold scene between warm
-//   ones. Pictures drawn under translucent objects stay within 0..127.
+// - Palette 46 (title, particles, tunnel, pulse cube, city, final) holds two ramps: 0..127
+//   "ember" in bands of hue (indigo and violet, magenta and crimson, orange, gold), which the
+//   translucency maps add within and the light map multiplies, topped with gold so that stacked
+//   translucent faces glow instead of turning cream; and 128..255 "ice" (navy, cyan, white),
+//   which only the tunnel reaches: its offset image adds 128, so the tunnel is the cold scene
+//   between warm ones. Pictures drawn under translucent objects stay within 0..127, and each
+//   scene keeps to bands of its own: the pulse cube's nebula is violet with orange filaments,
+//   the city's haze lifts the same nebula into magenta and orange.
 // - Palette 45 (vertex plasma): the texture and the floor are moved into 128..255, an acid-green
 //   ramp; 0..127 is a sea-green ramp, which the corner mark saturates to.
 // - Palette 44 (credits): 0..127 deep teal for the background and the turning arrows' depth
@@ -46,27 +49,31 @@ BitmapPtr OffsetImage() {
   return image;
 }
 
-// Tunnel texture: armoured panels with bevelled seams and rivets, lit from a height field. The
-// angle lookup reads every other row (and, swapped, every other column), so the art is drawn
-// at 128x128 and every texel doubled both ways: no detail finer than two texels, and the
-// 16-bit index wraps it seamlessly in both directions.
+// Tunnel texture, shared by the tunnel and the vertex plasma's floor. Through the unswapped
+// tables its rows follow the angle about the centre and its columns the depth (the tunnel) or
+// the radius (the floor), so it is drawn as rings: bevelled ribs across the columns, every
+// other one studded, their profile drifting slowly along the rows. The tunnel becomes ribs
+// rushing out of the dark, the floor concentric ripples, and neither a starburst of seams; the
+// swapped tables of their second halves turn the same ribs into spokes. The angle lookup reads
+// every other row (and, swapped, every other column), so the art is drawn at 128x128 and every
+// texel doubled both ways: no detail finer than two texels, and the 16-bit index wraps it
+// seamlessly in both directions.
 BitmapPtr TunnelTexture() {
-  const int n = 128;
+  const int n = 128, rib = 16;
   std::vector<double> height(n * n);
-  for (int y = 0; y < n; y++) {
-    for (int x = 0; x < n; x++) {
-      // Panels 32 wide and 16 high, every other row shifted by half a panel.
-      int row = y / 16;
-      int px = (x + (row % 2) * 16) % 32, py = y % 16;
-      double edge = std::min({px, 31 - px, py, 15 - py}) / 3.0;
-      double bevel = std::min(1.0, edge);
-      double rivet = 0;
-      for (int cx : {5, 26}) {
-        double d = std::hypot(px - cx + 0.5, py - 7.5);
-        rivet = std::max(rivet, 1.0 - Smoothstep(0.5, 2.2, d));
+  for (int v = 0; v < n; v++) {
+    for (int u = 0; u < n; u++) {
+      double drift = 2.5 * std::sin(2 * kPi * v / n * 2) + 1.5 * std::sin(2 * kPi * v / n * 3);
+      double p = std::fmod(u + drift + n, double(rib)) / rib;  // 0..1 across one rib
+      double ribProfile = Smoothstep(0.05, 0.3, p) * (1 - Smoothstep(0.7, 0.95, p));
+      int ribIndex = int((u + drift + n) / rib) % (n / rib);
+      double stud = 0;
+      if (ribIndex % 2 == 0) {
+        double dv = std::fmod(v + n, 16.0) - 7.5, du = (p - 0.5) * rib;
+        stud = 1.0 - Smoothstep(1.0, 2.6, std::hypot(du, dv));
       }
-      double grain = TileFbm(x / 16.0, y / 16.0, 8, 3, 0.5, 0x7e11u);
-      height[y * n + x] = bevel * (0.8 + 0.2 * grain) + 0.5 * rivet;
+      double grain = TileFbm(u / 16.0, v / 16.0, 8, 3, 0.5, 0x7e11u);
+      height[v * n + u] = ribProfile * (0.8 + 0.2 * grain) + 0.45 * stud;
     }
   }
   BitmapPtr texture = Canvas(256, 256);
@@ -74,9 +81,8 @@ BitmapPtr TunnelTexture() {
     int tx = x / 2, ty = y / 2;
     auto h = [&](int u, int v) { return height[((v + n) % n) * n + (u + n) % n]; };
     double dx = h(tx + 1, ty) - h(tx - 1, ty), dy = h(tx, ty + 1) - h(tx, ty - 1);
-    double light = 0.55 + 0.9 * (-dx * 0.7 - dy * 0.7);
-    double tone = 0.3 + 0.5 * h(tx, ty) * std::clamp(light, 0.0, 1.4);
-    // Dither on the doubled grid too, so no pair of texels differs.
+    double light = 0.55 + 0.9 * (-dx * 0.8 - dy * 0.4);
+    double tone = 0.22 + 0.6 * h(tx, ty) * std::clamp(light, 0.0, 1.4);
     return std::clamp(tone, 0.0, 1.0);
   });
   // The dither above works per output texel; make each 2x2 block one value.
@@ -188,10 +194,11 @@ BitmapPtr CreditsBackground() {
 // ---- Title ------------------------------------------------------------------------------
 
 // Rotating background and object texture: an art-deco sunburst tile, four fans to a tile,
-// lit as a relief. Values stay in the ember ramp's lower two thirds so titles add over it.
+// lit as a relief. Its values keep to the magenta and crimson band, so the title glows warm
+// between the dark particle scene and the credits, and stay low enough for titles to add over.
 BitmapPtr RotatingTexture() {
   BitmapPtr texture = Canvas(256, 256);
-  FillField(texture.get(), 4, 100, [](int x, int y) {
+  FillField(texture.get(), 36, 96, [](int x, int y) {
     double u = (x % 128) - 63.5, v = (y % 128) - 63.5;
     double r = std::hypot(u, v), a = std::atan2(v, u);
     double rays = 0.5 + 0.5 * std::cos(a * 16);
@@ -331,9 +338,9 @@ BitmapPtr DissolveMap() {
 
 // ---- Pulse cube, city, eye and final backgrounds ----------------------------------------
 
-// Large background: an ember nebula, domain-warped noise at several scales with bright
-// filaments; it is also its own deformation map. Values 2..96 leave translucent objects
-// adding visibly over it.
+// Large background: an ember nebula, domain-warped noise at several scales, its ground in the
+// indigo and violet band and bright filaments reaching into orange; it is also its own
+// deformation map. Values 2..96 leave translucent objects adding visibly over it.
 BitmapPtr LargePicture() {
   BitmapPtr picture = Canvas(880, 384);
   FillField(picture.get(), 2, 96, [](int x, int y) {
@@ -343,22 +350,40 @@ BitmapPtr LargePicture() {
     double f = TileFbm(u + 2.2 * wx, v + 2.2 * wy, 8, 5, 0.55, 0xb163u);
     double filament =
         1.0 - std::abs(2 * TileFbm(u * 1.5 + wy, v * 1.5 + wx, 12, 4, 0.5, 0xb164u) - 1);
-    return 0.1 + 0.55 * Smoothstep(0.3, 0.75, f) + 0.35 * std::pow(filament, 6);
+    return 0.04 + 0.3 * Smoothstep(0.3, 0.75, f) + 0.6 * std::pow(filament, 6);
   });
   return picture;
 }
 
-// City overlays: fine scanlines with a frame, and a skyline that flashes on the rows.
+// City overlays. The first lies over every frame, added at half: the haze of a city at night,
+// rising from the streets, that lifts the nebula from violet into magenta and orange (the city's
+// own band of the palette), with fainter scanlines, a frame and the name; the second, a
+// skyline, flashes on the rows.
 BitmapPtr CityScanlines() {
-  BitmapPtr sprite = VectorSprite(320, 200, 30, 90, [](cairo_t *cr) {
+  BitmapPtr sprite = Canvas(320, 200);
+  FillField(sprite.get(), 56, 110, [](int x, int y) {
+    double t = y / 199.0;
+    return 0.15 + 0.85 * std::pow(t, 1.6) + 0.08 * std::sin(x / 320.0 * kPi);
+  });
+  // Scanlines: every third row hazes less.
+  for (int y = 2; y < 200; y += 3) {
+    for (int x = 0; x < 320; x++) sprite->line[y][x] = uint8_t(sprite->line[y][x] * 3 / 5);
+  }
+  // The frame's outer rim is left clear.
+  for (int y = 0; y < 200; y++) {
+    for (int x = 0; x < 320; x++) {
+      if (x < 3 || y < 3 || x >= 317 || y >= 197) sprite->line[y][x] = 0;
+    }
+  }
+  Coverage marks = Paint(320, 200, [](cairo_t *cr) {
     cairo_set_line_width(cr, 2);
     cairo_rectangle(cr, 6, 6, 308, 188);
     cairo_stroke(cr);
     LeftText(cr, kDisplay, true, 10, 14, 186, "WAVLOR  /  NIGHT CITY");
   });
-  for (int y = 1; y < 200; y += 3) {
+  for (int y = 0; y < 200; y++) {
     for (int x = 0; x < 320; x++) {
-      if (!sprite->line[y][x]) sprite->line[y][x] = 10;
+      if (marks.At(x, y) > 60) sprite->line[y][x] = uint8_t(100 + 27 * marks.At(x, y) / 255);
     }
   }
   return sprite;
@@ -483,10 +508,14 @@ BitmapPtr EyePicture() {
       double crease = std::abs(dy - (lidTop - 18)) / 30.0;
       double pores = TileFbm(x / 9.0, y / 9.0, 64, 3, 0.5, 0xe5e1u);
       double shade = 0.62 - 0.28 * Smoothstep(60, 190, std::hypot(dx, dy * 1.2));
-      shade -= 0.18 * (1 - Smoothstep(0, 1, crease)) * (dy < 0);
+      // The crease lies above the eye and fades out past its corners and towards its middle
+      // line, instead of stopping there, where it would leave a seam.
+      shade -= 0.18 * (1 - Smoothstep(0, 1, crease)) * Smoothstep(10, -20, dy) *
+               Smoothstep(1.15, 0.9, std::abs(nx));
+      // The lids' dark rims meet in the corners and fade there, so no line runs on past them.
       double edge =
           std::abs(nx) < 1 ? std::min(std::abs(dy - lidTop), std::abs(dy - lidBottom)) : 99;
-      shade -= 0.25 * (1 - Smoothstep(0, 6, edge));
+      shade -= 0.25 * (1 - Smoothstep(0, 6, edge)) * Smoothstep(1.0, 0.9, std::abs(nx));
       return std::clamp(shade + 0.08 * (pores - 0.5), 0.0, 1.0) * 0.49;
     }
     double r = std::hypot(dx, dy);
@@ -533,8 +562,12 @@ BitmapPtr EyeThreshold() {
 
 // ---- Palettes -----------------------------------------------------------------------------
 
-constexpr ColourStop kEmber[] = {{0, 0x000000},   {0.2, 0x2a0a3a},  {0.45, 0x8a1450},
-                                 {0.7, 0xe8582a}, {0.88, 0xffc060}, {1, 0xfff4e0}};
+// Bands of hue along the ember ramp, so pictures living in different bands look different and
+// translucent objects adding towards its top glow gold, never cream: indigo to violet (0..40),
+// magenta and crimson (40..80), orange (80..110), gold (110..127).
+constexpr ColourStop kEmber[] = {{0, 0x000000},   {0.16, 0x120a36}, {0.32, 0x3a1470},
+                                 {0.5, 0x8a1664}, {0.64, 0xc82440}, {0.78, 0xf0602a},
+                                 {0.9, 0xffa038}, {1, 0xffcc58}};
 constexpr ColourStop kIce[] = {
     {0, 0x000000}, {0.25, 0x061a4a}, {0.55, 0x1470b0}, {0.8, 0x50e0f0}, {1, 0xf0ffff}};
 constexpr ColourStop kAcid[] = {

@@ -14,7 +14,6 @@
 // in (meshes as wire frames). It prints each scene's figures as it saw them.
 #include <allegro.h>
 #include <cairo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +31,8 @@
 #include "frame_statistics.h"
 #include "headless.h"
 #include "runtime.h"
+#include "whole_show.h"
 #include "z3d.h"
-
-void InitDemo();
-void Demo();
-void PartEndScroll();
 
 namespace {
 
@@ -444,68 +441,35 @@ int main(int argc, char **argv) {
     grab.every = std::max(1, int(std::strtol(argv[5], nullptr, 0)));
   }
   const bool first = kFirst;
-  const std::string assetDir = argv[1], outDir = argv[2];
+  // The show plays in its asset folder: the sheets go to the output folder as given from here.
+  const std::string assetDir = argv[1], outDir = std::filesystem::absolute(argv[2]).string();
+  std::error_code error;
+  std::filesystem::create_directories(outDir, error);
   const std::string picturesPath = outDir + "/" + program + "-pictures.png";
   const std::string framesPath = outDir + "/" + program + "-frames.png";
-  // The headless report names each scene as it begins, for the scenes' figures.
-  const std::string reportPath = outDir + "/" + program + ".report";
   if (first) {
     grab.shots.assign(std::begin(kWavlorShots), std::end(kWavlorShots));
   } else {
     grab.shots.assign(std::begin(kWavlor2Shots), std::end(kWavlor2Shots));
   }
 
-  setenv("WAVLOR_HEADLESS", "1", 1);
-  setenv("WAVLOR_REPORT", reportPath.c_str(), 1);
-  unsetenv("WAVLOR_KEYS");
-  unsetenv("WAVLOR_FPS");
-  unsetenv("WAVLOR_START");
-  if (chdir(assetDir.c_str()) != 0) {
-    std::fprintf(stderr, "contact_sheet: no folder %s\n", assetDir.c_str());
-    return 1;
-  }
-  SelectProgram(first ? Program::wavlor : Program::wavlor2);
-  Z3DSelectVariant(first ? Z3DVariant::wavlor : Z3DVariant::wavlor2);
-  EffectsSelectVariant(first ? EffectsVariant::wavlor : EffectsVariant::wavlor2);
-  StartAllegro();
-  StartTimerAndKeyboard();
-  if (!WritePictures(first, ".", picturesPath)) {
-    std::fprintf(stderr, "contact_sheet: cannot write %s\n", picturesPath.c_str());
-    return 1;
-  }
-  std::printf("contact_sheet: wrote %s\n", picturesPath.c_str());
-  if (StartSound() < 0 || install_mod(20) < 0) return 1;
-  if (first) {
-    std::string problem;
-    data = LoadCheckedDatafile("wavlor.dat", {}, &problem);
-    if (!data) {
-      std::fprintf(stderr, "contact_sheet: wavlor.dat %s\n", problem.c_str());
-      return 1;
-    }
-  }
-  module = load_mod(first ? "wavlor.xm" : "wavlor2.xm");
-  if (!module) return 1;
   grab.sheet = Sheet(program + ": frames at each scene's start, middle and cues", 6, 320, 200);
-  SetFrameSink(OnTick);
-  if (first) InitDemo();
-  play_mod(module, TRUE);
-  InstallInt(TimerHandler, 1000);
-  Demo();
-  if constexpr (!kFirst) {
-    // The closing scroller, as main runs it after the show (only wavlor2 defines it).
-    set_color_depth(8);
-    SetGfxMode(GFX_AUTODETECT_WINDOWED, 640, 480);
-    BeginScene("PartEndScroll", 0x24ff);
-    PartEndScroll();
+  std::vector<ReportedScene> scenes = PlayWholeShow(assetDir, OnTick);
+  if (scenes.empty()) {
+    std::fprintf(stderr, "contact_sheet: cannot play %s from %s\n", program.c_str(),
+                 assetDir.c_str());
+    return 1;
   }
-  SetFrameSink(nullptr);
-  stop_mod();
   bool ok = grab.sheet.Write(framesPath);
   std::printf("contact_sheet: %s %s\n", ok ? "wrote" : "cannot write", framesPath.c_str());
   ok = WriteTimeline(outDir, program + (section ? "-section" : "-timeline")) && ok;
-  std::fflush(nullptr);
-  grab.watcher.Finish(ScenesOfReport(reportPath));
-  std::remove(reportPath.c_str());
+  if (WritePictures(first, ".", picturesPath)) {
+    std::printf("contact_sheet: wrote %s\n", picturesPath.c_str());
+  } else {
+    std::fprintf(stderr, "contact_sheet: cannot write %s\n", picturesPath.c_str());
+    ok = false;
+  }
+  grab.watcher.Finish(scenes);
   std::printf("%s, scene by scene:\n%s", program.c_str(), grab.watcher.Table().c_str());
   return ok ? 0 : 1;
 }
