@@ -239,15 +239,17 @@ const WebHost = {
     if (this.wokeAt) Module.frameTimes.push(this.busy);
     this.busy = 0;
     return new Promise((resolve) => {
+      let timer = 0;
       let done = false;
       const wake = () => {
         if (!done) {
           done = true;
+          clearTimeout(timer);
           this.woken(resolve);
         }
       };
       if (!document.hidden) requestAnimationFrame(wake);
-      setTimeout(wake, document.hidden ? 1000 / 60 : 100);
+      timer = setTimeout(wake, document.hidden ? 1000 / 60 : 100);
     });
   },
 
