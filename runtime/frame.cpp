@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform.h"
+#include "backend.h"
 #include "runtime.h"
 
 std::atomic<int> VBLcount{0};

@@ -9,6 +9,7 @@
 
 #include "datafile_check.h"
 #include "jgmod.h"
+#include "settings.h"
 
 // ---- Which program runs ---------------------------------------------------
 
@@ -17,12 +18,6 @@
 enum class Program { wavlor, wavlor2 };
 void SelectProgram(Program program);
 Program CurrentProgram();
-const char *ProgramName();
-
-// Exit statuses besides the set-up failures' 1, the meshes' 1 and 2 and the
-// second datafile's 201.
-constexpr int kExitNoDisplay = 3;       // no display, or no graphics mode of the size asked
-constexpr int kExitBadEnvironment = 4;  // a headless setting that cannot be used
 
 // ---- Shared globals -------------------------------------------------------
 
@@ -78,8 +73,6 @@ const DisplayModeLayout &LayoutOfDisplayMode(int index);
 constexpr int kSkipPosition = 0xffff;
 // Order index times 256 plus row, or kSkipPosition while F1 is held.
 int GetPosition();
-// The player's position, whatever the keys.
-int MusicPosition();
 bool KeyDown(int scancode);
 
 // ---- Start-up helpers ---------------------------------------------------------

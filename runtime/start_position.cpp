@@ -3,9 +3,7 @@
 
 #include <cstdlib>
 
-#include "jgmod.h"
-#include "key_script.h"
-#include "platform.h"
+#include "backend.h"
 #include "recorder.h"
 #include "runtime.h"
 

@@ -17,6 +17,7 @@ Program currentProgram = Program::wavlor;
 
 void SelectProgram(Program program) {
   currentProgram = program;
+  SetProgramName(program == Program::wavlor ? "wavlor" : "wavlor2");
   // Until the first whole second is measured, wavlor2's motion scale starts
   // from 100 frames per second.
   VBLfps.store(program == Program::wavlor2 ? 100 : 0, std::memory_order_relaxed);
@@ -24,10 +25,6 @@ void SelectProgram(Program program) {
 
 Program CurrentProgram() {
   return currentProgram;
-}
-
-const char *ProgramName() {
-  return currentProgram == Program::wavlor ? "wavlor" : "wavlor2";
 }
 
 int DisplayModeFromArgs(int argc, const char *const argv[]) {

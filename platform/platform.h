@@ -1,4 +1,5 @@
-// The two backends behind the runtime's platform calls.
+// The one interface every backend implements: the display, the palette on screen, time, keys
+// and sound. The runtime chooses a backend as the program starts and forwards its calls to it.
 #pragma once
 
 #include <allegro.h>
@@ -6,6 +7,8 @@
 class Platform {
  public:
   virtual ~Platform() = default;
+  // install_allegro and the backend's own settings; ends the run with a one-line message
+  // when the backend cannot run here.
   virtual void start() = 0;
   virtual void startTimerAndKeyboard() = 0;
   virtual int startSound() = 0;
@@ -21,23 +24,9 @@ class Platform {
   virtual void reportScene(const char *) {}
 };
 
+// Allegro's drivers: a window or full screen, the sound card, the real-time clock.
 Platform &LivePlatform();
 // The live display's bitmap: `screen`, or the window an enlarged screen is shown in.
 BITMAP *LiveDisplay();
+// No display or sound device: a memory-bitmap screen on a virtual clock (headless.h).
 Platform &HeadlessPlatform();
-// The backend in use: chosen by the environment when first asked.
-Platform &CurrentPlatform();
-bool PlatformIsHeadless();
-
-// Reads WAVLOR_START; ends the process with a one-line message when it is unusable.
-void ReadStartPosition();
-// Whether the start setting holds a key down while scenes are passed.
-bool SkipKeyHeld(int scancode);
-
-// Ends the process after a one-line message on standard output.
-[[noreturn]] void FailStartUp(int status, const char *format, ...);
-
-// Live runs: Ctrl+C and SIGTERM (status 130 and 143) and the window's close button (status 0)
-// are taken at the next frame, wait or rest; a lost display ends the run with status 3.
-void InstallStopHandlers();
-void LeaveIfStopRequested();

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "jgmod.h"
+#include "live_stop.h"
 #include "platform.h"
-#include "runtime.h"
+#include "settings.h"
 
 namespace {
 
@@ -59,8 +61,8 @@ void InstallStopHandlers() {
 void LeaveIfStopRequested() {
   if (!stopRequested) return;
   stop_mod();
-  // Through the platform: an enlarged window hands its screen back first.
-  SetGfxMode(GFX_TEXT, 0, 0);
+  // Through the backend: an enlarged window hands its screen back first.
+  LivePlatform().setGfxMode(GFX_TEXT, 0, 0);
   std::fflush(stdout);
   std::exit(stopStatus);
 }

@@ -3,9 +3,7 @@
 
 #include <cstdlib>
 
-#include "key_script.h"
-#include "platform.h"
-#include "runtime.h"
+#include "settings.h"
 
 int ScaledWindow::FactorFromEnvironment() {
   const char *setting = std::getenv("WAVLOR_SCALE");

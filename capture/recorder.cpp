@@ -15,10 +15,9 @@
 
 #include "frame_scaler.h"
 #include "headless.h"
-#include "key_script.h"
-#include "platform.h"
+#include "jgmod.h"
 #include "recording_output.h"
-#include "runtime.h"
+#include "settings.h"
 
 namespace {
 
@@ -28,6 +27,7 @@ using WallClock = std::chrono::steady_clock;
 
 struct Settings {
   std::string path;
+  int startPosition = -1;  // WAVLOR_START, or -1
   RecordingFormat format{1440, 1080, 60, 1, false, kModSampleRate};
   int endPosition = -1;
 };
@@ -203,7 +203,7 @@ void FinishAtExit() {
     std::fflush(stdout);
     std::fprintf(stderr,
                  "%s: nothing recorded: WAVLOR_START 0x%04x lies past the show's last scene\n",
-                 ProgramName(), StartPosition());
+                 ProgramName(), r.settings.startPosition);
     std::_Exit(kExitBadEnvironment);
   }
 }
@@ -212,9 +212,10 @@ void FinishAtExit() {
   FailStartUp(kExitBadEnvironment, "bad %s \"%s\": %s", name, value, expected);
 }
 
-Settings ReadSettings(const char *path) {
+Settings ReadSettings(const char *path, int startPosition) {
   Settings settings;
   settings.path = path;
+  settings.startPosition = startPosition;
   if (const char *rate = std::getenv("WAVLOR_RECORD_RATE"); rate && *rate) {
     std::string text = rate;
     if (text == "60" || text == "70") {
@@ -251,7 +252,7 @@ Settings ReadSettings(const char *path) {
   }
   if (const char *end = std::getenv("WAVLOR_RECORD_END"); end && *end) {
     long value = 0;
-    if (!ParseSettingNumber(end, 1, kSkipPosition - 1, &value) || value <= StartPosition()) {
+    if (!ParseSettingNumber(end, 1, kLastMusicPosition, &value) || value <= startPosition) {
       Refuse("WAVLOR_RECORD_END", end,
              "give a music position, order * 256 + row, after WAVLOR_START");
     }
@@ -262,10 +263,10 @@ Settings ReadSettings(const char *path) {
 
 }  // namespace
 
-void StartRecorderFromEnvironment() {
+void StartRecorderFromEnvironment(int startPosition) {
   const char *path = std::getenv("WAVLOR_RECORD");
   if (!path || !*path) return;
-  recorder.settings = ReadSettings(path);
+  recorder.settings = ReadSettings(path, startPosition);
   const RecordingFormat &format = recorder.settings.format;
   // One drawn frame for each video frame, unless the machine's rate is set apart.
   if (const char *rate = std::getenv("WAVLOR_FPS"); !rate || !*rate) {
@@ -276,7 +277,7 @@ void StartRecorderFromEnvironment() {
   SetVideoSink(format.rateFrames, format.rateSeconds, OnVideoFrame);
   SetModAudioSink(OnSound);
   std::atexit(FinishAtExit);
-  if (StartPosition() < 0) Begin(0);
+  if (startPosition < 0) Begin(0);
 }
 
 void RecordShowEnded() {

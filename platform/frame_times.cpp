@@ -1,12 +1,13 @@
 // Wall-clock and CPU time of each frame of a headless run, written for the show benchmark.
 #include "frame_times.h"
 
+#include <allegro.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform.h"
-#include "runtime.h"
+#include "settings.h"
 
 namespace {
 

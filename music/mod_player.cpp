@@ -1,16 +1,14 @@
 // The module player: loads XM modules with libopenmpt and plays them in step with the clock.
 #include "jgmod.h"
 
-#include <allegro.h>
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
-#include "headless.h"
-#include "platform.h"
 #include "xm_check.h"
 
 MusicInfo mi;
@@ -22,27 +20,19 @@ struct JGMOD {
 
 namespace {
 
-// Live playback: a timer callback renders the song up to the real time elapsed
-// since play_mod and feeds an Allegro audio stream from a small queue.
-constexpr int kStreamFrames = 1024;
-constexpr int kTimerPeriodMs = 5;
-// Two buffers of the stream plus at most two queued keep what is heard within
-// about 90 ms (less than a row at 125 BPM, speed 6) of the position.
-constexpr size_t kQueueCapacity = 2 * kStreamFrames;
+// The virtual clock renders the song in pieces of this many frames at most.
+constexpr int kRenderFrames = 1024;
 
 JGMOD *playing = nullptr;
 int64_t framesRendered = 0;    // since play_mod
-int64_t clockFrameAtPlay = 0;  // headless: the virtual clock, in sample frames, at play_mod
+int64_t clockFrameAtPlay = 0;  // the platform's clock, in sample frames, at play_mod
 int publishedOrder = 0;
 std::atomic<int> volume{128};
 std::atomic<bool> muted{false};
 // A music position the drawing thread asks the player to move to, or -1.
 std::atomic<int> seekRequest{-1};
 ModAudioSink audioSink = nullptr;
-
-AUDIOSTREAM *stream = nullptr;
-std::chrono::steady_clock::time_point playStart;
-std::vector<int16_t> queue;  // interleaved stereo frames waiting for the stream
+ModOutput output;
 std::vector<int16_t> scratch;
 
 void Publish(openmpt_module *decoder) {
@@ -81,8 +71,9 @@ void FollowOrderRequest(openmpt_module *decoder) {
   if (wanted != publishedOrder) Seek(decoder, wanted);
 }
 
-// Renders frames of the song into out (interleaved stereo) at the current volume.
-void Render(int16_t *out, size_t frames) {
+}  // namespace
+
+void ModRender(int16_t *out, size_t frames) {
   openmpt_module *decoder = playing->decoder;
   FollowOrderRequest(decoder);
   size_t done = 0;
@@ -104,44 +95,11 @@ void Render(int16_t *out, size_t frames) {
   if (audioSink) audioSink(out, frames);
 }
 
-void RenderIntoQueue(int64_t upTo) {
-  while (framesRendered < upTo) {
-    size_t frames = size_t(std::min<int64_t>(upTo - framesRendered, kStreamFrames));
-    size_t at = queue.size();
-    queue.resize(at + 2 * frames);
-    Render(queue.data() + at, frames);
-  }
-  if (queue.size() > 2 * kQueueCapacity) {
-    // The device is not draining (or drains slowly): drop the oldest sound so
-    // that what is heard stays close to the position.
-    queue.erase(queue.begin(), queue.end() - 2 * kQueueCapacity);
-  }
-}
+namespace {
 
-void LiveTick() {
-  auto elapsed = std::chrono::steady_clock::now() - playStart;
-  int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                kModSampleRate / 1000000;
-  RenderIntoQueue(due);
-  if (!stream) return;
-  while (void *space = get_audio_stream_buffer(stream)) {
-    // A device draining ahead of the clock may take at most one buffer early.
-    RenderIntoQueue(
-        std::min<int64_t>(due + kStreamFrames, framesRendered + kStreamFrames - queue.size() / 2));
-    auto *samples = static_cast<uint16_t *>(space);
-    size_t available = std::min<size_t>(queue.size(), 2 * kStreamFrames);
-    // Allegro's stream samples are unsigned.
-    for (size_t i = 0; i < available; ++i) samples[i] = uint16_t(queue[i]) ^ 0x8000;
-    for (size_t i = available; i < 2 * kStreamFrames; ++i) samples[i] = 0x8000;
-    queue.erase(queue.begin(), queue.begin() + available);
-    free_audio_stream_buffer(stream);
-  }
-}
-END_OF_FUNCTION(LiveTick)
-
-// Nobody hears a headless run that records no sound: there the song is only its
-// position, which the mixer's filters do not move, so it is mixed plainly.
-void SetHeadlessMixQuality(openmpt_module *decoder) {
+// Nobody hears a song on a virtual clock that no sink records: there the song is
+// only its position, which the mixer's filters do not move, so it is mixed plainly.
+void SetVirtualClockMixQuality(openmpt_module *decoder) {
   bool heard = audioSink != nullptr;
   openmpt_module_set_render_param(decoder, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   heard ? 0 : 1);
@@ -188,8 +146,8 @@ JGMOD *load_mod(const char *filename) {
   openmpt_module *decoder = CreateDecoder(bytes);
   if (!decoder) return nullptr;
   // libopenmpt dithers its 16-bit output with noise seeded differently each
-  // run; headless, the same inputs must give the same sound.
-  if (PlatformIsHeadless()) openmpt_module_ctl_set_integer(decoder, "dither", 0);
+  // run; on a virtual clock, the same inputs must give the same sound.
+  if (output.virtualClock) openmpt_module_ctl_set_integer(decoder, "dither", 0);
   return new JGMOD{decoder, std::move(bytes)};
 }
 
@@ -203,28 +161,18 @@ void play_mod(JGMOD *module, int loop) {
   mi.channels.store(openmpt_module_get_num_channels(module->decoder), std::memory_order_relaxed);
   mi.speed.store(openmpt_module_get_current_speed(module->decoder), std::memory_order_relaxed);
   mi.tempo.store(openmpt_module_get_current_tempo(module->decoder), std::memory_order_relaxed);
-  if (PlatformIsHeadless()) {
-    SetHeadlessMixQuality(module->decoder);
-    // The virtual clock renders through ModRenderTo from here on.
-    clockFrameAtPlay = HeadlessTime() * kModSampleRate / kClockRate;
+  if (output.virtualClock) {
+    SetVirtualClockMixQuality(module->decoder);
+    // The platform's clock renders through ModRenderTo from here on.
+    clockFrameAtPlay = output.clockFrame ? output.clockFrame() : 0;
     return;
   }
-  queue.clear();
-  queue.reserve(2 * (kQueueCapacity + 2 * kStreamFrames));
-  playStart = std::chrono::steady_clock::now();
-  // No stream with the null sound driver: the position still follows the clock.
-  stream = play_audio_stream(kStreamFrames, 16, TRUE, kModSampleRate, 255, 128);
-  LOCK_FUNCTION(LiveTick);
-  install_int(LiveTick, kTimerPeriodMs);
+  if (output.startFeed) output.startFeed();
 }
 
 void stop_mod() {
   if (!playing) return;
-  if (!PlatformIsHeadless()) {
-    remove_int(LiveTick);  // returns once the callback can no longer run
-    if (stream) stop_audio_stream(stream);
-    stream = nullptr;
-  }
+  if (!output.virtualClock && output.stopFeed) output.stopFeed();
   playing = nullptr;
 }
 
@@ -243,15 +191,15 @@ void ModRenderTo(int64_t clockFrame) {
   if (!playing) return;
   int64_t due = clockFrame - clockFrameAtPlay;
   while (framesRendered < due) {
-    size_t frames = size_t(std::min<int64_t>(due - framesRendered, kStreamFrames));
+    size_t frames = size_t(std::min<int64_t>(due - framesRendered, kRenderFrames));
     scratch.resize(2 * frames);
-    Render(scratch.data(), frames);
+    ModRender(scratch.data(), frames);
   }
 }
 
 void SetModAudioSink(ModAudioSink sink) {
   audioSink = sink;
-  if (playing && PlatformIsHeadless()) SetHeadlessMixQuality(playing->decoder);
+  if (playing && output.virtualClock) SetVirtualClockMixQuality(playing->decoder);
 }
 
 int64_t ModClockFrame() {
@@ -261,13 +209,15 @@ int64_t ModClockFrame() {
 void ModSeekTo(int position) {
   if (!playing) return;
   seekRequest.store(position, std::memory_order_release);
-  // Headless, nothing else renders: move now. Live, the player's timer moves
+  // On a virtual clock nothing else renders: move now. A real-time feed moves
   // within a few milliseconds.
-  if (PlatformIsHeadless()) {
+  if (output.virtualClock) {
     FollowOrderRequest(playing->decoder);
     return;
   }
-  while (seekRequest.load(std::memory_order_acquire) >= 0) rest(1);
+  while (seekRequest.load(std::memory_order_acquire) >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void SetModMuted(bool mute) {
@@ -288,4 +238,17 @@ double ModSecondsAt(int position) {
           : openmpt_module_get_duration_seconds(probe);
   openmpt_module_destroy(probe);
   return seconds;
+}
+
+void SetModOutput(const ModOutput &newOutput) {
+  output = newOutput;
+}
+
+int MusicPosition() {
+  // Order first (acquired), then row: the player stores the row before the
+  // order, so a read across the step to a new order gives at worst the old
+  // order with the new row, a position too small, which the next read corrects.
+  int order = mi.order.load(std::memory_order_acquire);
+  int row = mi.row.load(std::memory_order_relaxed);
+  return order * 256 + row;
 }

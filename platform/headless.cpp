@@ -9,11 +9,11 @@
 
 #include "frame_times.h"
 #include "headless.h"
+#include "jgmod.h"
 #include "key_script.h"
-#include "screen_hash.h"
 #include "platform.h"
-#include "recorder.h"
-#include "runtime.h"
+#include "screen_hash.h"
+#include "settings.h"
 
 namespace {
 
@@ -28,6 +28,10 @@ class Headless : public Platform {
     _rgb_r_shift_16 = 11;
     _rgb_g_shift_16 = 5;
     _rgb_b_shift_16 = 0;
+    ModOutput output;
+    output.virtualClock = true;
+    output.clockFrame = [] { return HeadlessTime() * kModSampleRate / kClockRate; };
+    SetModOutput(output);
     readEnvironment();
   }
 
@@ -40,7 +44,6 @@ class Headless : public Platform {
     screen = nullptr;
     if (card == GFX_TEXT) {
       writeReport("# text\n");
-      RecordShowEnded();
       return;
     }
     writeReport("# mode %dx%dx%d\n", width, height, get_color_depth());
@@ -185,7 +188,6 @@ class Headless : public Platform {
       // The last lines reach the file only as the process ends.
       std::atexit([] { TheHeadlessReportClose(); });
     }
-    StartRecorderFromEnvironment();
   }
 
  public:

@@ -10,10 +10,6 @@
 // KEY is F1, ESC, TILDE, P or an Allegro scancode; words in any letter case;
 // numbers may be written in hexadecimal (0x400); "FIRST-" has no end and a
 // lone "FIRST" is one value.
-// A whole number of a setting, decimal or 0x-hexadecimal, spaces around it
-// ignored, no sign: true and the value when it lies in min..max.
-bool ParseSettingNumber(const std::string &text, long min, long max, long *value);
-
 class KeyScript {
  public:
   // Replaces the script; on a malformed entry keeps the old one and says why.

@@ -10,13 +10,9 @@
 #include <sstream>
 #include <strings.h>
 
-namespace {
+#include "settings.h"
 
-std::string Trimmed(const std::string &text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+namespace {
 
 // The scancode of a key's name or number; an empty result is a valid key.
 std::string ParseKey(const std::string &name, int *scancode) {
@@ -74,18 +70,6 @@ std::string ParseEntry(const std::string &word, KeyScript::Entry *entry) {
 }
 
 }  // namespace
-
-bool ParseSettingNumber(const std::string &text, long min, long max, long *value) {
-  std::string number = Trimmed(text);
-  // strtol would take a sign and wrap what does not fit; a setting has neither.
-  if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))) return false;
-  char *end = nullptr;
-  errno = 0;
-  long parsed = std::strtol(number.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || parsed < min || parsed > max) return false;
-  *value = parsed;
-  return true;
-}
 
 bool KeyScript::parse(const std::string &text, std::string *error) {
   std::string spaced = text;

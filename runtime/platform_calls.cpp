@@ -1,18 +1,12 @@
-// Chooses the backend and forwards the runtime's platform calls to it.
-#include "platform.h"
+// Chooses the backend and forwards the runtime's platform calls to it; a headless run's
+// recording hangs off the headless backend and is started here.
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
+#include "backend.h"
+#include "recorder.h"
 #include "runtime.h"
 
 bool PlatformIsHeadless() {
-  static const bool headless = [] {
-    const char *setting = std::getenv("WAVLOR_HEADLESS");
-    return setting && *setting && std::strcmp(setting, "0") != 0;
-  }();
+  static const bool headless = SettingOn("WAVLOR_HEADLESS");
   return headless;
 }
 
@@ -20,20 +14,10 @@ Platform &CurrentPlatform() {
   return PlatformIsHeadless() ? HeadlessPlatform() : LivePlatform();
 }
 
-void FailStartUp(int status, const char *format, ...) {
-  std::printf("%s: ", ProgramName());
-  va_list arguments;
-  va_start(arguments, format);
-  std::vprintf(format, arguments);
-  va_end(arguments);
-  std::printf("\n");
-  std::fflush(stdout);
-  std::exit(status);
-}
-
 void StartAllegro() {
   ReadStartPosition();
   CurrentPlatform().start();
+  if (PlatformIsHeadless()) StartRecorderFromEnvironment(StartPosition());
 }
 void StartTimerAndKeyboard() {
   CurrentPlatform().startTimerAndKeyboard();
@@ -43,6 +27,7 @@ int StartSound() {
 }
 void SetGfxMode(int card, int width, int height) {
   CurrentPlatform().setGfxMode(card, width, height);
+  if (card == GFX_TEXT && PlatformIsHeadless()) RecordShowEnded();
 }
 void SetPalette(const PALETTE palette) {
   CurrentPlatform().setPalette(palette);

@@ -1,4 +1,5 @@
-// The module player: JGMOD's calls and music-information record, played by libopenmpt.
+// The module player: JGMOD's calls and music-information record, played by libopenmpt and
+// driven by whichever platform runs the show.
 #pragma once
 
 #include <atomic>
@@ -39,14 +40,37 @@ void set_mod_volume(int volume);
 // Sample rate at which modules are rendered.
 constexpr int kModSampleRate = 44100;
 
+// The player's position, order index times 256 plus row.
+int MusicPosition();
+// The largest position a setting may name (0xffff is the runtime's skip value).
+constexpr int kLastMusicPosition = 0xfffe;
+
+// ---- For the platforms: how the song is driven --------------------------------
+
+// Told once by the platform as it starts, before any module is loaded.
+struct ModOutput {
+  // The song is rendered on the platform's virtual clock (ModRenderTo): the same inputs
+  // give the same sound (no dither), and a song that no sink records is mixed plainly.
+  bool virtualClock = false;
+  // That clock, in sample frames, when play_mod starts the song.
+  int64_t (*clockFrame)() = nullptr;
+  // A real-time output starts and stops its feed with play_mod and stop_mod; the feed
+  // renders through ModRender.
+  void (*startFeed)() = nullptr;
+  void (*stopFeed)() = nullptr;
+};
+void SetModOutput(const ModOutput &output);
+// Renders the next frames of the playing song (interleaved stereo) at the current volume.
+void ModRender(int16_t *out, size_t frames);
+
 // Renders the playing module up to the given time of the virtual clock,
 // counted in sample frames, advancing the position; the headless clock drives
 // the player through this. Rendered frames go to the sink when one is set.
 using ModAudioSink = void (*)(const int16_t *stereo, size_t frames);
 void ModRenderTo(int64_t clockFrame);
 void SetModAudioSink(ModAudioSink sink);
-// The clock frame just past the last one rendered (headless); while a sink
-// runs, the end of the frames it was given.
+// The clock frame just past the last one rendered (for a real-time feed, the frames
+// rendered since play_mod); while a sink runs, the end of the frames it was given.
 int64_t ModClockFrame();
 
 // Moves playback to a music position (order * 256 + row) and returns once the

@@ -10,9 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "live_sound.h"
+#include "live_stop.h"
 #include "platform.h"
-#include "runtime.h"
 #include "scaled_window.h"
+#include "settings.h"
 
 namespace {
 
@@ -45,11 +47,6 @@ void QuietenAlsa() {
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
     set(KeepAlsaMessage);
   }
-}
-
-bool SettingOn(const char *name) {
-  const char *value = std::getenv(name);
-  return value && *value && std::strcmp(value, "0") != 0;
 }
 
 // Settings that steer only headless runs, named once if a live run is given them.
@@ -88,6 +85,7 @@ class Live : public Platform {
       install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
       if (system_driver && system_driver->id != SYSTEM_NONE) {
         InstallStopHandlers();
+        UseLiveSound();
         // Before allegro_exit closes the mode: the display's own screen back.
         std::atexit([] { TheLive().endScaledWindow(); });
         return;

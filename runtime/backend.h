@@ -1,0 +1,12 @@
+// The backend chosen for this run, for the runtime's own files.
+#pragma once
+
+#include "platform.h"
+
+// Live, or headless with WAVLOR_HEADLESS set: chosen when first asked.
+Platform &CurrentPlatform();
+
+// Reads WAVLOR_START; ends the process with a one-line message when it is unusable.
+void ReadStartPosition();
+// Whether the start setting holds a key down while scenes are passed.
+bool SkipKeyHeld(int scancode);
