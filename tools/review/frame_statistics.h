@@ -15,7 +15,7 @@
 constexpr int kNearWhiteLevel = 240;
 // A pixel is lit when its luminance (0..255) is above this; a frame is black when less than
 // kBlackLit of it is lit: a few stray pixels do not make a picture.
-constexpr double kLitLuminance = 24.0;
+constexpr double kLitLuminance = 12.0;
 constexpr double kBlackLit = 0.01;
 // A frame is a white flash when at least this share of it is near-white.
 constexpr double kWhiteFlash = 0.9;
