@@ -95,6 +95,106 @@ void ExpectMastered(const Rendering &r) {
               l.integrated, l.truePeak, l.range, side / mid, lr / std::sqrt(ll * rr), r.Seconds());
 }
 
+// Short-term loudness (3 s windows) every 100 ms, each with the position at the end of its
+// window and the position at its start; windows of digital silence are left out.
+struct ShortTerm {
+  double lufs;
+  int from, to;
+};
+
+std::vector<ShortTerm> ShortTermLoudness(const Rendering &r) {
+  ebur128_state *state = ebur128_init(2, kRate, EBUR128_MODE_S);
+  std::vector<ShortTerm> series;
+  const size_t step = kRate / 10, window = 3 * kRate;
+  for (size_t frame = 0; frame + step <= r.audio.size() / 2; frame += step) {
+    ebur128_add_frames_float(state, r.audio.data() + 2 * frame, step);
+    size_t end = frame + step;
+    if (end < window) continue;
+    double lufs;
+    ebur128_loudness_shortterm(state, &lufs);
+    if (lufs > -70) {
+      series.push_back({lufs, r.positions[(end - window) / kBlock], r.positions[end / kBlock - 1]});
+    }
+  }
+  ebur128_destroy(&state);
+  return series;
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The median short-term loudness of the whole song, and of the windows that lie wholly within
+// the orders `first` to `last`.
+struct Climax {
+  double song, finale;
+};
+
+Climax MeasureClimax(const Rendering &r, int first, int last) {
+  std::vector<double> all, finale;
+  for (const ShortTerm &s : ShortTermLoudness(r)) {
+    all.push_back(s.lufs);
+    if (s.from >> 8 >= first && s.to >> 8 <= last) finale.push_back(s.lufs);
+  }
+  return {Median(all), finale.empty() ? -100 : Median(finale)};
+}
+
+// In-place radix-2 FFT of `re` + i `im` (size a power of two).
+void Fft(std::vector<double> &re, std::vector<double> &im) {
+  const size_t n = re.size();
+  for (size_t i = 1, j = 0; i < n; i++) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(re[i], re[j]), std::swap(im[i], im[j]);
+  }
+  for (size_t length = 2; length <= n; length <<= 1) {
+    double angle = -2 * M_PI / length;
+    for (size_t i = 0; i < n; i += length) {
+      for (size_t k = 0; k < length / 2; k++) {
+        double wr = std::cos(angle * k), wi = std::sin(angle * k);
+        size_t a = i + k, b = a + length / 2;
+        double xr = re[b] * wr - im[b] * wi, xi = re[b] * wi + im[b] * wr;
+        re[b] = re[a] - xr, im[b] = im[a] - xi;
+        re[a] += xr, im[a] += xi;
+      }
+    }
+  }
+}
+
+// How the song's energy (both channels) spreads over frequency: the fractions below 120 Hz and
+// between 2 and 6 kHz, and the spectral centroid.
+struct Spectrum {
+  double below120, from2to6k, centroid;
+};
+
+Spectrum MeasureSpectrum(const Rendering &r) {
+  const size_t size = 8192, hop = 4096, frames = r.audio.size() / 2;
+  std::vector<double> power(size / 2, 0.0), window(size);
+  for (size_t i = 0; i < size; i++) window[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / size);
+  std::vector<double> re(size), im(size);
+  for (size_t start = 0; start + size <= frames; start += hop) {
+    for (int channel = 0; channel < 2; channel++) {
+      for (size_t i = 0; i < size; i++) {
+        re[i] = r.audio[2 * (start + i) + channel] * window[i];
+        im[i] = 0;
+      }
+      Fft(re, im);
+      for (size_t k = 1; k < size / 2; k++) power[k] += re[k] * re[k] + im[k] * im[k];
+    }
+  }
+  double total = 0, low = 0, presence = 0, weighted = 0;
+  for (size_t k = 1; k < size / 2; k++) {
+    double hertz = double(k) * kRate / size;
+    total += power[k];
+    weighted += power[k] * hertz;
+    if (hertz < 120) low += power[k];
+    if (hertz >= 2000 && hertz < 6000) presence += power[k];
+  }
+  return {low / total, presence / total, weighted / total};
+}
+
 // Seconds into the rendering when the position first exceeds `position`; -1 if never.
 double SecondsPast(const Rendering &r, int position) {
   for (size_t i = 0; i < r.positions.size(); i++) {
@@ -237,4 +337,41 @@ TEST(Wavlor2Song, StrikesOnEveryFlashOfItsCueSheet) {
   ExpectHitsOnFlashes("wavlor2.xm", Wavlor2Cues());
 }
 
+}  // namespace
+namespace {
+TEST(Probe, Figures) {
+  for (const char *file : {"wavlor.xm", "wavlor2.xm"}) {
+    const Rendering &r = Render(file);
+    Spectrum s = MeasureSpectrum(r);
+    bool first = std::string(file) == "wavlor.xm";
+    Climax c = first ? MeasureClimax(r, 0x1c, 0x1e) : MeasureClimax(r, 0x20, 0x22);
+    Loudness l = Measure(r.audio);
+    std::printf("I %.1f TP %.1f LRA %.1f\n", l.integrated, l.truePeak, l.range);
+    {
+      std::vector<std::pair<float, int>> peaks;
+      for (size_t i = 0; i < r.audio.size(); i += 2 * kBlock) {
+        float m = 0;
+        for (size_t j = i; j < std::min(r.audio.size(), i + 2 * kBlock); j++) m = std::max(m, std::fabs(r.audio[j]));
+        peaks.push_back({m, r.positions[i / 2 / kBlock]});
+      }
+      std::sort(peaks.rbegin(), peaks.rend());
+      for (int k = 0; k < 8; k++) std::printf(" %.3f@%x", peaks[k].first, peaks[k].second);
+      std::printf("\n");
+    }
+    std::printf("%s: below120 %.3f 2-6k %.3f centroid %.0f median %.1f finale %.1f\n", file,
+                s.below120, s.from2to6k, s.centroid, c.song, c.finale);
+    for (int o = 0; o < 40; o++) {
+      std::vector<double> v;
+      for (auto &st : ShortTermLoudness(r))
+        if (st.from >> 8 == o && st.to >> 8 == o) v.push_back(st.lufs);
+      if (!v.empty()) std::printf(" o%d %.1f", o, Median(v));
+    }
+    std::printf("\n");
+    if (first)
+      std::printf("order2 %.2f  credits-out %.2f title-in %.2f dissolve %.2f final %.2f fade %.2f end %.2f\n",
+                  SecondsPast(r, 0x1ff), SecondsPast(r, 0x32f), SecondsPast(r, 0x420),
+                  SecondsPast(r, 0x1a00), SecondsPast(r, 0x1aff), SecondsPast(r, 0x1eff),
+                  r.Seconds());
+  }
+}
 }  // namespace

@@ -131,6 +131,10 @@ const Bars kSecond = {kGm, kBb, kC, kDm};
 const Bars kTension = {kBb, kC, kA, kA};
 const Bars kHome = {kDm, kDm, kBb, kBb};
 
+synth::Sound GlassPads(bool minor, instruments::PadSide side) {
+  return instruments::GlassPad(262, minor, 0.8, side.detuneHertz);
+}
+
 std::vector<XmInstrument> Instruments() {
   using namespace instruments;
   using synth::MakeInstrument;
@@ -158,7 +162,7 @@ std::vector<XmInstrument> Instruments() {
       MakeInstrument("riser", Riser(3.43, 400, 11000, 55), synth::kMiddleC, 40, 128, 0, 0, {}, 0));
   bank.push_back(MakeInstrument("fm bass", bass, bassRoot, 58, 128, 44100 - 674 * 30, 674 * 30,
                                 Hold(1, 10, 40), 0x400));
-  AppendChordPads(bank, {1.5, 2}, {2.5, 3}, 1200, 70, 0x80);
+  AppendChordPads(bank, GlassPads, {1.5, 2}, {2.5, 3}, 70, 0x80);
   bank.push_back(MakeInstrument("square arp", Pluck(arpRoot, 1.0, 0.09, 0.3), arpRoot, 40, 128, 0,
                                 0, Fall(24), 0));
   bank.push_back(MakeInstrument("bell lead", Bell(262, 2.0, 3.0, 0.9, 2.0), 262, 46, 128, 0, 0,
