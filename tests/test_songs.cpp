@@ -9,6 +9,7 @@
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -81,7 +82,7 @@ void ExpectMastered(const Rendering &r) {
   Loudness l = Measure(r.audio);
   EXPECT_NEAR(l.integrated, -16.0, 1.0) << "integrated loudness, LUFS";
   EXPECT_LE(l.truePeak, -1.0) << "true peak, dBTP";
-  EXPECT_GE(l.range, 4.0) << "loudness range, LU";
+  EXPECT_GE(l.range, 6.0) << "loudness range, LU";
   double mid = 0, side = 0, lr = 0, ll = 0, rr = 0;
   for (size_t i = 0; i + 1 < r.audio.size(); i += 2) {
     double a = r.audio[i], b = r.audio[i + 1];
@@ -222,6 +223,106 @@ void ExpectHitsOnFlashes(const char *file, const std::vector<Cue> &cues) {
   EXPECT_GT(flashes, 8);
 }
 
+// The climax: the finale's median short-term loudness at least 2 LU above the song's.
+void ExpectClimax(const Rendering &r, int firstOrder, int lastOrder) {
+  Climax c = MeasureClimax(r, firstOrder, lastOrder);
+  EXPECT_GE(c.finale - c.song, 2.0) << "finale " << c.finale << " LUFS, song " << c.song;
+  std::printf("short-term median %.1f LUFS, finale (orders %d-%d) %.1f LUFS\n", c.song, firstOrder,
+              lastOrder, c.finale);
+}
+
+// Bright enough and not bass-heavy.
+void ExpectTone(const Rendering &r) {
+  Spectrum s = MeasureSpectrum(r);
+  EXPECT_LE(s.below120, 0.40) << "energy below 120 Hz";
+  EXPECT_GE(s.from2to6k, 0.05) << "energy from 2 to 6 kHz";
+  std::printf("energy below 120 Hz %.1f%%, 2-6 kHz %.1f%%, centroid %.0f Hz\n", 100 * s.below120,
+              100 * s.from2to6k, s.centroid);
+}
+
+// What an order plays, for comparing orders: the (row, pitch class) of each note of the
+// instruments the song plays at more than one pitch (drums and effects always play C-4).
+using Fingerprint = std::set<std::pair<int, int>>;
+
+std::vector<Fingerprint> OrderFingerprints(const char *file) {
+  auto module = Load(file);
+  int channels = module->get_num_channels(), orders = module->get_num_orders();
+  auto command = [&](int order, int row, int channel, openmpt::module::command_index which) {
+    return module->get_pattern_row_channel_command(module->get_order_pattern(order), row, channel,
+                                                   which);
+  };
+  auto rows = [&](int order) {
+    return module->get_pattern_num_rows(module->get_order_pattern(order));
+  };
+  std::map<int, std::set<int>> pitches;  // instrument -> notes played
+  std::map<int, int> current;            // channel -> instrument last set
+  for (int order = 0; order < orders; order++) {
+    for (int row = 0; row < rows(order); row++) {
+      for (int channel = 0; channel < channels; channel++) {
+        int instrument = command(order, row, channel, openmpt::module::command_instrument);
+        int note = command(order, row, channel, openmpt::module::command_note);
+        if (instrument) current[channel] = instrument;
+        if (note > 0 && note < 97) pitches[current[channel]].insert(note);
+      }
+    }
+  }
+  std::vector<Fingerprint> prints(orders);
+  current.clear();
+  for (int order = 0; order < orders; order++) {
+    for (int row = 0; row < rows(order); row++) {
+      for (int channel = 0; channel < channels; channel++) {
+        int instrument = command(order, row, channel, openmpt::module::command_instrument);
+        int note = command(order, row, channel, openmpt::module::command_note);
+        if (instrument) current[channel] = instrument;
+        if (note > 0 && note < 97 && pitches[current[channel]].size() > 1)
+          prints[order].insert({row, note % 12});
+      }
+    }
+  }
+  return prints;
+}
+
+// The share of two orders' notes that they have in common.
+double Similarity(const Fingerprint &a, const Fingerprint &b) {
+  if (a.empty() && b.empty()) return 1;
+  size_t common = 0;
+  for (const auto &note : a) common += b.count(note);
+  return double(common) / (a.size() + b.size() - common);
+}
+
+// Every order is new material, unlike every earlier order, or a reprise the passage sheet
+// names, like the order it names (and free to be like the other reprises of that order).
+void ExpectPassagesAsSheeted(const char *file, const std::vector<Passage> &sheet) {
+  std::vector<Fingerprint> prints = OrderFingerprints(file);
+  ASSERT_EQ(sheet.size(), prints.size());
+  auto source = [&](int order) {
+    while (sheet[order].reprises >= 0) order = sheet[order].reprises;
+    return order;
+  };
+  int reprises = 0;
+  for (size_t order = 0; order < prints.size(); order++) {
+    const Passage &passage = sheet[order];
+    ASSERT_EQ(passage.order, int(order));
+    ASSERT_LT(passage.reprises, int(order));
+    double closest = 0;
+    size_t closestOrder = 0;
+    for (size_t earlier = 0; earlier < order; earlier++) {
+      if (source(earlier) == source(order)) continue;
+      double similarity = Similarity(prints[earlier], prints[order]);
+      if (similarity > closest) closest = similarity, closestOrder = earlier;
+    }
+    EXPECT_LT(closest, 0.5) << "order " << order << " (" << passage.material << ") repeats order "
+                            << closestOrder << " unnamed";
+    if (passage.reprises >= 0) {
+      ++reprises;
+      EXPECT_GE(Similarity(prints[passage.reprises], prints[order]), 0.2)
+          << "order " << order << " is sheeted as a reprise of " << passage.reprises;
+    }
+  }
+  std::printf("%d of %zu orders are sheeted reprises\n", reprises, prints.size());
+  EXPECT_LE(reprises * 4, int(prints.size())) << "at most a quarter of the orders are reprises";
+}
+
 TEST(WavlorSong, IsMasteredAndEndsWithTheShow) {
   const Rendering &r = Render("wavlor.xm");
   ExpectMastered(r);
@@ -235,6 +336,47 @@ TEST(WavlorSong, IsMasteredAndEndsWithTheShow) {
   for (size_t i = 1; i < r.positions.size() && r.positions[i - 1] <= 0x2001; i++) {
     ASSERT_GE(r.positions[i] >> 8, r.positions[i - 1] >> 8);
   }
+}
+
+TEST(WavlorSong, BuildsToItsFinaleWithABrightTone) {
+  const Rendering &r = Render("wavlor.xm");
+  ExpectClimax(r, 0x1c, 0x1e);  // the final scene's second phase and its flashes
+  ExpectTone(r);
+}
+
+TEST(WavlorSong, PlaysNewMaterialOrNamedReprises) {
+  ExpectPassagesAsSheeted("wavlor.xm", WavlorPassages());
+}
+
+// The picture's own clock: fades and dissolves count retrace ticks, 70 a second.
+constexpr double kTick = 1.0 / 70;
+
+TEST(WavlorSong, KeepsThePictureMovingBetweenScenes) {
+  const Rendering &r = Render("wavlor.xm");
+  // The credits fade in over 63 ticks and then wait, still, for order 2.
+  double firstPair = SecondsPast(r, 0x1ff);
+  EXPECT_LE(firstPair - 63 * kTick, 3.0) << "credits background still";
+  // The credits fade out over 63 ticks once 0x32f has passed; the title is black until
+  // 0x420 and an eighth of its brightness at 0x428.
+  double creditsGone = SecondsPast(r, 0x32f) + 63 * kTick;
+  double titleSeen = SecondsPast(r, 0x427);
+  EXPECT_LE(titleSeen - creditsGone, 2.0) << "black between credits and title";
+  // The end picture dissolves from 0x1a01 for 266 ticks; the final starts past 0x1aff.
+  double dissolve = SecondsPast(r, 0x1a00), finalScene = SecondsPast(r, 0x1aff);
+  EXPECT_LE(finalScene - (dissolve + 266 * kTick), 2.0) << "black before the final";
+  EXPECT_GE(finalScene - dissolve, 3.0) << "the dissolve is cut short";
+  // The final's palette fades for 64 frames from 0x1f00; the show ends past 0x2000.
+  double faded = SecondsPast(r, 0x1eff) + 64 * kTick, showEnd = SecondsPast(r, 0x2000);
+  EXPECT_LE(r.Seconds() - faded, 2.0) << "music after the last picture";
+  EXPECT_LE(showEnd - faded, 2.0) << "black at the end";
+  // The music has died away when the show stops it.
+  double sum = 0;
+  size_t end = size_t(showEnd * kRate) * 2, from = end - kRate / 5;
+  for (size_t i = from; i < end; i++) sum += r.audio[i] * r.audio[i];
+  EXPECT_LT(10 * std::log10(sum / (end - from) + 1e-12), -50) << "dBFS as the show ends";
+  std::printf("credits still %.2f s, black %.2f s and %.2f s, music after the fade %.2f s\n",
+              firstPair - 63 * kTick, titleSeen - creditsGone,
+              finalScene - (dissolve + 266 * kTick), r.Seconds() - faded);
 }
 
 TEST(WavlorSong, StartsThePatternAnewThreeTimesWhileTheCreditsDraw) {
@@ -333,45 +475,18 @@ TEST(Wavlor2Song, Order36LoopsSeamlessly) {
   EXPECT_GT(rms(passes[2], 0, half), whole / 4);
 }
 
+TEST(Wavlor2Song, BuildsToItsFinaleWithABrightTone) {
+  const Rendering &r = Render("wavlor2.xm");
+  ExpectClimax(r, 0x20, 0x22);  // the finale's bump light and blobs
+  ExpectTone(r);
+}
+
+TEST(Wavlor2Song, PlaysNewMaterialOrNamedReprises) {
+  ExpectPassagesAsSheeted("wavlor2.xm", Wavlor2Passages());
+}
+
 TEST(Wavlor2Song, StrikesOnEveryFlashOfItsCueSheet) {
   ExpectHitsOnFlashes("wavlor2.xm", Wavlor2Cues());
 }
 
-}  // namespace
-namespace {
-TEST(Probe, Figures) {
-  for (const char *file : {"wavlor.xm", "wavlor2.xm"}) {
-    const Rendering &r = Render(file);
-    Spectrum s = MeasureSpectrum(r);
-    bool first = std::string(file) == "wavlor.xm";
-    Climax c = first ? MeasureClimax(r, 0x1c, 0x1e) : MeasureClimax(r, 0x20, 0x22);
-    Loudness l = Measure(r.audio);
-    std::printf("I %.1f TP %.1f LRA %.1f\n", l.integrated, l.truePeak, l.range);
-    {
-      std::vector<std::pair<float, int>> peaks;
-      for (size_t i = 0; i < r.audio.size(); i += 2 * kBlock) {
-        float m = 0;
-        for (size_t j = i; j < std::min(r.audio.size(), i + 2 * kBlock); j++) m = std::max(m, std::fabs(r.audio[j]));
-        peaks.push_back({m, r.positions[i / 2 / kBlock]});
-      }
-      std::sort(peaks.rbegin(), peaks.rend());
-      for (int k = 0; k < 8; k++) std::printf(" %.3f@%x", peaks[k].first, peaks[k].second);
-      std::printf("\n");
-    }
-    std::printf("%s: below120 %.3f 2-6k %.3f centroid %.0f median %.1f finale %.1f\n", file,
-                s.below120, s.from2to6k, s.centroid, c.song, c.finale);
-    for (int o = 0; o < 40; o++) {
-      std::vector<double> v;
-      for (auto &st : ShortTermLoudness(r))
-        if (st.from >> 8 == o && st.to >> 8 == o) v.push_back(st.lufs);
-      if (!v.empty()) std::printf(" o%d %.1f", o, Median(v));
-    }
-    std::printf("\n");
-    if (first)
-      std::printf("order2 %.2f  credits-out %.2f title-in %.2f dissolve %.2f final %.2f fade %.2f end %.2f\n",
-                  SecondsPast(r, 0x1ff), SecondsPast(r, 0x32f), SecondsPast(r, 0x420),
-                  SecondsPast(r, 0x1a00), SecondsPast(r, 0x1aff), SecondsPast(r, 0x1eff),
-                  r.Seconds());
-  }
-}
 }  // namespace

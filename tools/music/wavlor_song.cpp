@@ -96,7 +96,7 @@ const std::vector<Passage> kPassages = {
     {13, "twisting tube: theme B an octave up with the arrows", 11},
     {14, "vertex plasma: the breakdown, Dm-Am-F-E on pads and arpeggio alone", -1},
     {15, "dissolve: the melting lead over Dm-Bb-F-E", -1},
-    {16, "the cube: a build over F-G-E-E, riser and roll", -1},
+    {16, "the cube: a build over Bb-C-Dm-E, riser and roll", -1},
     {17, "pulse cube: the return, drums and a driving bass on Am-G-D-F, the chime answering", -1},
     {18, "three cubes: theme C over F-C-G-Am", -1},
     {19, "four views: theme C's answer over Dm-Am-G-E", -1},
@@ -445,7 +445,7 @@ void Middle(Composer &c) {
   c.Lead(13, kThemeB, 44, 12);
   c.Roll(13, 56, 64, 1);
   // Vertex plasma: the breakdown; the lead melts with the dissolve from 0xf00.
-  const Bars dark = {kDm, kAm, kF, kE}, melt = {kDm, kBb, kF, kE}, build = {kF, kG, kE, kE};
+  const Bars dark = {kDm, kAm, kF, kE}, melt = {kDm, kBb, kF, kE}, build = {kBb, kC, kDm, kE};
   c.Pads(14, dark, 32);
   c.Arp(14, dark, 24, 4);
   c.Bass(14, dark, 32, kRoots);
