@@ -204,11 +204,15 @@ double SecondsPast(const Rendering &r, int position) {
   return -1;
 }
 
-// Every flash of the cue sheet has a note struck on its row.
+// Every cue of the cue sheet names a row its order has, and every flash has a note struck on
+// its row.
 void ExpectHitsOnFlashes(const char *file, const std::vector<Cue> &cues) {
   auto module = Load(file);
   int channels = module->get_num_channels(), flashes = 0;
   for (const Cue &cue : cues) {
+    int order = cue.position >> 8;
+    EXPECT_LT(cue.position & 255, module->get_pattern_num_rows(module->get_order_pattern(order)))
+        << std::hex << cue.position << " " << cue.what;
     if (cue.kind != Cue::kFlash) continue;
     ++flashes;
     int pattern = module->get_order_pattern(cue.position >> 8), row = cue.position & 255;
@@ -321,6 +325,31 @@ void ExpectPassagesAsSheeted(const char *file, const std::vector<Passage> &sheet
   }
   std::printf("%d of %zu orders are sheeted reprises\n", reprises, prints.size());
   EXPECT_LE(reprises * 4, int(prints.size())) << "at most a quarter of the orders are reprises";
+}
+
+// How a sound spreads over frequency: the energy in each third of an octave from 40 Hz to
+// 16 kHz over its first 0.37 s, in dB against its loudest band.
+std::vector<double> BandProfile(const std::vector<int16_t> &sample) {
+  const size_t size = 16384;
+  std::vector<double> re(size, 0.0), im(size, 0.0);
+  for (size_t i = 0; i < size && i < sample.size(); i++) re[i] = sample[i] / 32768.0;
+  Fft(re, im);
+  std::vector<double> bands;
+  for (double low = 40; low < 16000; low *= std::pow(2.0, 1.0 / 3)) {
+    double energy = 1e-12, high = low * std::pow(2.0, 1.0 / 3);
+    for (size_t k = size_t(low * size / kRate); k < size_t(high * size / kRate); k++)
+      energy += re[k] * re[k] + im[k] * im[k];
+    bands.push_back(10 * std::log10(energy));
+  }
+  double loudest = *std::max_element(bands.begin(), bands.end());
+  for (double &band : bands) band = std::max(band - loudest, -60.0);
+  return bands;
+}
+
+double ProfileDistance(const std::vector<double> &a, const std::vector<double> &b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); i++) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(sum / a.size());
 }
 
 TEST(WavlorSong, IsMasteredAndEndsWithTheShow) {
@@ -483,6 +512,23 @@ TEST(Wavlor2Song, BuildsToItsFinaleWithABrightTone) {
 
 TEST(Wavlor2Song, PlaysNewMaterialOrNamedReprises) {
   ExpectPassagesAsSheeted("wavlor2.xm", Wavlor2Passages());
+}
+
+TEST(Songs, SoundLikeTwoBandsNotOne) {
+  // No instrument of one song has the spectrum of one of the other's: its own drums, pads,
+  // stabs and leads. Two takes of one family with other settings (a kick of another pitch, a
+  // hat of another decay) measure 1 to 5 dB a band apart.
+  XmModule first = ComposeWavlorSong(), second = ComposeWavlor2Song();
+  double closest = 1e9;
+  std::string pair;
+  for (const XmInstrument &a : first.instruments) {
+    for (const XmInstrument &b : second.instruments) {
+      double distance = ProfileDistance(BandProfile(a.wide), BandProfile(b.wide));
+      EXPECT_GT(distance, 6.0) << a.name << " and " << b.name;
+      if (distance < closest) closest = distance, pair = a.name + " / " + b.name;
+    }
+  }
+  std::printf("closest pair of instruments: %s, %.1f dB a band apart\n", pair.c_str(), closest);
 }
 
 TEST(Wavlor2Song, StrikesOnEveryFlashOfItsCueSheet) {

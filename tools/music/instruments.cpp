@@ -139,7 +139,7 @@ Sound Shaker(double tau, double centreHertz, uint32_t seed) {
   Sound sound(Frames(tau * 6 + 0.01));
   for (size_t i = 0; i < sound.size(); i++) {
     double t = double(i) / kRate;
-    band.Step(noise.Next(), centreHertz, 0.4);
+    band.Step(noise.Next(), centreHertz, 0.75);
     sound[i] = static_cast<float>(band.band * AttackDecay(t, 0.006, tau));
   }
   return sound;
@@ -316,7 +316,7 @@ Sound GlassPad(int rootHertz, bool minor, double index, double detuneHertz) {
     for (int voice = 0; voice < 2; voice++) {
       // Whole-hertz carriers and modulators: the second loops seamlessly.
       int hertz = static_cast<int>(std::lround(rootHertz * ratios[tone] + voice * detuneHertz));
-      double start = 0.29 * (tone * 2 + voice);
+      double start = 0.29 * (tone * 2 + voice) + detuneHertz;  // each side its own phases
       for (int i = 0; i < kRate; i++) {
         double t = double(i) / kRate;
         double modulator = index * std::sin(2 * kPi * 2 * hertz * t + start);

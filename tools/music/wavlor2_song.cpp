@@ -199,12 +199,12 @@ std::vector<XmInstrument> Instruments() {
   bank.push_back(
       MakeInstrument("kick", SnapKick(190, 62, 0.1, 0.8, 50), drum, 64, 128, 0, 0, Fall(30), 0));
   bank.push_back(MakeInstrument(
-      "snare", Driven(synth::Mix(Snare(330, 0.09, 11000, 51), Knock(185, 0.4, 0.05), 0.8f), 2),
-      drum, 56, 128, 0, 0, Fall(40), 0));
-  bank.push_back(MakeInstrument("closed shaker", Driven(Shaker(0.022, 5500, 52), 3), drum, 40, 128,
-                                0, 0, Fall(12), 0));
-  bank.push_back(MakeInstrument("open shaker", Driven(Shaker(0.09, 4500, 53), 2), drum, 36, 128, 0,
-                                0, Fall(30), 0));
+      "snare", Driven(synth::Mix(Knock(190, 0.5, 0.07), Shaker(0.06, 1500, 51), 1.4f), 2.5), drum,
+      56, 128, 0, 0, Fall(40), 0));
+  bank.push_back(MakeInstrument("closed shaker", Driven(Shaker(0.022, 3400, 52), 1.5), drum, 40,
+                                128, 0, 0, Fall(12), 0));
+  bank.push_back(MakeInstrument("open shaker", Driven(Shaker(0.09, 2800, 53), 1.5), drum, 36, 128,
+                                0, 0, Fall(30), 0));
   bank.push_back(MakeInstrument("zap", Zap(2.0, 1800, 50, 54), drum, 60, 128, 0, 0, Fall(120), 0));
   bank.push_back(MakeInstrument("riser", Riser(3.43, 400, 11000, 55), drum, 40, 128, 0, 0, {}, 0));
   bank.push_back(MakeInstrument("fm bass", bass, bassRoot, 58, 128, 44100 - 674 * 30, 674 * 30,
@@ -542,7 +542,7 @@ void Ending(Composer &c) {
     c.Bass(order, bars, 60, true);
     c.Beat(order, 3, 0, order == 34 ? 48 : 64);
     c.Arp(order, bars, 32, 2);
-    for (int row = 0; row < 64; row += 16) c.Stab(order, row + 10, bars[row / 16], 40, 2);
+    for (int row = 0; row < 64; row += 16) c.Stab(order, row + 6, bars[row / 16], 40, 2);
   }
   c.Zap(32, 0, 64);
   c.Lead(32, kThemeA, 50, 12);
@@ -596,8 +596,8 @@ XmModule ComposeWavlor2Song() {
   SongWriter w(module, kOrders, kChannels);
   w.Pan(kKickCh, 128);
   w.Pan(kSnareCh, 136);
-  w.Pan(kHatCh, 88);
-  w.Pan(kPercCh, 176);
+  w.Pan(kHatCh, 64);
+  w.Pan(kPercCh, 196);
   w.Pan(kFxCh, 128);
   w.Pan(kRiserCh, 150);
   w.Pan(kBassCh, 128);
@@ -619,6 +619,6 @@ XmModule ComposeWavlor2Song() {
                                76, 78, 66, 80, 82, 80, 100, 100, 100, 90, 72};
   for (int order = 0; order < kOrders; order++) w.Level(order, levels[order]);
   w.Effect(0, 0, kFxCh, kGlobalVolume, 0x40);
-  w.Finish(150);  // master level: -16 LUFS
+  w.Finish(186);  // master level: -16 LUFS
   return module;
 }
