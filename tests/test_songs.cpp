@@ -393,7 +393,7 @@ TEST(WavlorSong, KeepsThePictureMovingBetweenScenes) {
   // The end picture dissolves from 0x1a01 for 266 ticks; the final starts past 0x1aff.
   double dissolve = SecondsPast(r, 0x1a00), finalScene = SecondsPast(r, 0x1aff);
   EXPECT_LE(finalScene - (dissolve + 266 * kTick), 2.0) << "black before the final";
-  EXPECT_GE(finalScene - dissolve, 3.0) << "the dissolve is cut short";
+  EXPECT_GE(finalScene - dissolve, 268 * kTick) << "the dissolve is cut short of black";
   // The final's palette fades for 64 frames from 0x1f00; the show ends past 0x2000.
   double faded = SecondsPast(r, 0x1eff) + 64 * kTick, showEnd = SecondsPast(r, 0x2000);
   EXPECT_LE(r.Seconds() - faded, 2.0) << "music after the last picture";

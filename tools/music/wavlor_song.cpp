@@ -58,7 +58,7 @@ std::vector<Cue> BuildCues() {
       {0x1820, Cue::kChange, "eye: overlay 7"},
       {0x1830, Cue::kChange, "eye: overlay 6"},
       {0x1900, Cue::kHold, "end picture, still for the 32 rows of order 25"},
-      {0x1a01, Cue::kHold, "end picture dissolves into black over order 26's 32 rows"},
+      {0x1a01, Cue::kHold, "end picture dissolves into black (266 ticks) in order 26's 36 rows"},
       {0x1b00, Cue::kScene, "final"},
       {0x1c00, Cue::kChange, "final: second object"},
       {0x1f00, Cue::kChange, "final: palette fades to black (64 frames)"},
@@ -517,10 +517,10 @@ void Ending(Composer &c) {
   // The end picture holds half an order: near silence, chimes.
   c.Pads(25, {kAm, kAm, kAm, kAm}, 26);
   c.Chimes(25, kHoldChime, 28);
-  // The dissolve: F to G under a riser that ends as the picture has gone.
+  // The dissolve: F to G under a riser that ends on the final's first beat.
   c.Pads(26, {kF, kG, kG, kG}, 30);
-  c.Riser(26, 0, 56);
-  c.Arp(26, {kF, kG, kG, kG}, 22, 2, 0, 32);
+  c.Riser(26, 4, 56);
+  c.Arp(26, {kF, kG, kG, kG}, 22, 2, 0, 36);
   c.Bass(26, {kF, kG, kG, kG}, 36, kRoots);
   // Final: the climax, themes A, C and B again, fuller than before.
   const Bars third = {kF, kC, kG, kAm}, second = {kF, kG, kEm, kAm}, chorus = {kF, kG, kAm, kAm};
@@ -584,7 +584,7 @@ XmModule ComposeWavlorSong() {
   // title, half-orders for the end picture and its dissolve, and an ending that lasts as long
   // as the fade.
   const int rows[][2] = {{0, 16}, {1, 8},   {3, 48},  {4, 96},  {6, 32},
-                         {7, 32}, {25, 32}, {26, 32}, {31, 16}, {32, 4}};
+                         {7, 32}, {25, 32}, {26, 36}, {31, 16}, {32, 4}};
   for (const auto &r : rows) w.SetRows(r[0], r[1]);
   w.Pan(kKickCh, 128);
   w.Pan(kClapCh, 120);
@@ -606,8 +606,8 @@ XmModule ComposeWavlorSong() {
   Ending(c);
   // The dynamics: each order's level, the climax at full.
   const int levels[kOrders] = {50, 56, 66, 64, 56, 70, 72,  74,  78,  78, 80,
-                               74, 78, 80, 50, 48, 64, 78,  78,  80,  80, 78,
-                               80, 74, 78, 46, 56, 90, 100, 100, 100, 96, 100};
+                               74, 78, 80, 62, 60, 66, 78,  78,  80,  80, 78,
+                               80, 74, 78, 54, 60, 90, 100, 100, 100, 96, 100};
   for (int order = 0; order < kOrders; order++) w.Level(order, levels[order]);
   w.Effect(0, 0, kFxCh, kGlobalVolume, 0x40);
   w.Finish(150);  // master level: -16 LUFS
