@@ -729,15 +729,14 @@ double RenderedLoudness(openmpt::module &module, int order) {
 struct ModuleCase {
   const char *file;
   int orders, restart;
-  int shortOrder;                // the one order of fewer than 64 rows, -1 for none
   std::vector<int> ordersHeard;  // the start, the programs' last cues, wavlor2's end scroll
 };
 
 TEST(Modules, LoadAsFastTrackerModulesThatSoundWhereTheShowsNeedThem) {
   // wavlor ends with a short order 32 that takes the show past 0x2000; wavlor2 continues
-  // from its closing theme, order 36, after its last order.
-  const ModuleCase cases[] = {{"wavlor.xm", 33, 0, 32, {0, 31}},
-                              {"wavlor2.xm", 37, 36, -1, {0, 35, 36}}};
+  // from its closing theme, order 36, after its last order. (The song tests check that each
+  // order has the rows its cues name.)
+  const ModuleCase cases[] = {{"wavlor.xm", 33, 0, {0, 31}}, {"wavlor2.xm", 37, 36, {0, 35, 36}}};
   for (const ModuleCase &c : cases) {
     SCOPED_TRACE(c.file);
     std::string bytes = ReadFile(kAssetDir + "/" + c.file);
@@ -754,11 +753,6 @@ TEST(Modules, LoadAsFastTrackerModulesThatSoundWhereTheShowsNeedThem) {
     EXPECT_EQ(module.get_metadata("type"), "xm");
     EXPECT_GE(module.get_num_channels(), 8);
     ASSERT_EQ(module.get_num_orders(), c.orders);
-    // The scenes' cues name rows up to 0x3f in every order they wait on.
-    for (int order = 0; order < module.get_num_orders(); order++) {
-      if (order == c.shortOrder) continue;
-      EXPECT_EQ(module.get_pattern_num_rows(module.get_order_pattern(order)), 64) << order;
-    }
     for (int order : c.ordersHeard) EXPECT_GT(RenderedLoudness(module, order), 0.02) << order;
   }
 }

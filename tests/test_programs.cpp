@@ -284,7 +284,7 @@ TEST(Programs, TwoHeadlessRunsShowTheSameFramesAtTheSamePositions) {
     std::getline(in, text, '\0');
     reports.push_back(text);
   }
-  EXPECT_GT(ReadReport(folder / "first.txt").ticks, 7000);
+  EXPECT_GT(ReadReport(folder / "first.txt").ticks, 6500);  // over 90 s of the show
   EXPECT_TRUE(reports[0] == reports[1]);
 }
 

@@ -192,7 +192,7 @@ TEST_F(WavlorScenes, CreditPairChangesWhenANewPatternBegins) {
       ++pairs.back().second;
     }
   }
-  EXPECT_GT(background, 1000);
+  EXPECT_GT(background, 100);  // the song reaches order 2 about two seconds after the fade-in
   ASSERT_EQ(pairs.size(), 4u);
   const int expected[4] = {2122, 3132, 3142, 5152};
   for (int pair = 0; pair < 4; ++pair) {

@@ -1,9 +1,9 @@
 // The instrument families both songs draw on: drums, effects and pitched voices.
 #include "instruments.h"
 
-#include <string>
-
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace instruments {
 
@@ -47,7 +47,7 @@ Sound Snare(double toneHertz, double noiseTau, double brightness, uint32_t seed)
   return sound;
 }
 
-Sound Clap(double tau, uint32_t seed) {
+Sound Clap(double tau, double centreHertz, uint32_t seed) {
   Noise noise(seed);
   Svf band;
   Sound sound(Frames(0.45));
@@ -55,7 +55,7 @@ Sound Clap(double tau, uint32_t seed) {
     double t = double(i) / kRate;
     // Three quick bursts, then the tail.
     double level = t < 0.03 ? Decay(std::fmod(t, 0.01), 0.003) : Decay(t - 0.03, tau);
-    band.Step(noise.Next(), 1300, 0.5);
+    band.Step(noise.Next(), centreHertz, 0.5);
     sound[i] = static_cast<float>(band.band * level);
   }
   return sound;
@@ -110,6 +110,82 @@ Sound Riser(double seconds, double fromHertz, double toHertz, uint32_t seed) {
     double tone = 0.25 * std::sin(2 * kPi * phase);
     double fadeOut = x > 0.97 ? (1 - x) / 0.03 : 1;
     sound[i] = static_cast<float>((band.band + tone) * x * x * fadeOut);
+  }
+  return sound;
+}
+
+Sound Metal(double tau, double scale, double lowestHertz, double noiseMix, uint32_t seed) {
+  // The classic drum machine's six oscillators, scaled.
+  static const double pitches[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+  Noise noise(seed);
+  OnePole high1, high2;
+  high1.Set(lowestHertz);
+  high2.Set(lowestHertz);
+  Sound sound(Frames(std::min(2.5, tau * 7)));
+  for (size_t i = 0; i < sound.size(); i++) {
+    double t = double(i) / kRate;
+    double metal = 0;
+    for (double p : pitches) metal += std::sin(2 * kPi * p * scale * t) > 0 ? 1 : -1;
+    double raw = metal / 6 + noiseMix * noise.Next();
+    sound[i] = static_cast<float>(high2.High(high1.High(static_cast<float>(raw))) *
+                                  AttackDecay(t, 0.0005, tau));
+  }
+  return sound;
+}
+
+Sound Shaker(double tau, double centreHertz, uint32_t seed) {
+  Noise noise(seed);
+  Svf band;
+  Sound sound(Frames(tau * 6 + 0.01));
+  for (size_t i = 0; i < sound.size(); i++) {
+    double t = double(i) / kRate;
+    band.Step(noise.Next(), centreHertz, 0.75);
+    sound[i] = static_cast<float>(band.band * AttackDecay(t, 0.006, tau));
+  }
+  return sound;
+}
+
+Sound Knock(double hertz, double drop, double tau) {
+  Sound sound(Frames(tau * 8));
+  double phase = 0;
+  for (size_t i = 0; i < sound.size(); i++) {
+    double t = double(i) / kRate;
+    phase += hertz * (1 + drop * Decay(t, 0.01)) / kRate;
+    sound[i] = static_cast<float>(std::sin(2 * kPi * phase) * AttackDecay(t, 0.0005, tau));
+  }
+  return sound;
+}
+
+Sound SnapKick(double startHertz, double endHertz, double decayTau, double snap, uint32_t seed) {
+  Noise noise(seed);
+  Svf band;
+  Sound sound(Frames(decayTau * 6));
+  double phase = 0;
+  for (size_t i = 0; i < sound.size(); i++) {
+    double t = double(i) / kRate;
+    phase += (endHertz + (startHertz - endHertz) * Decay(t, 0.012)) / kRate;
+    double body = std::sin(2 * kPi * phase) * AttackDecay(t, 0.001, decayTau);
+    band.Step(noise.Next(), 2500, 0.3);
+    double burst = band.band * Decay(t, 0.008);
+    sound[i] = Saturate(static_cast<float>(body + snap * burst), 1.8f);
+  }
+  return sound;
+}
+
+Sound Zap(double seconds, double fromHertz, double toHertz, uint32_t seed) {
+  Noise noise(seed);
+  OnePole low;
+  low.Set(6000);
+  Sound sound(Frames(seconds));
+  double phase = 0;
+  for (size_t i = 0; i < sound.size(); i++) {
+    double t = double(i) / kRate;
+    double x = t / seconds;
+    phase += fromHertz * std::pow(toHertz / fromHertz, std::sqrt(x)) / kRate;
+    double tone = (std::sin(2 * kPi * phase) + 0.3 * (std::fmod(phase, 1.0) * 2 - 1)) *
+                  AttackDecay(t, 0.002, seconds / 4);
+    double burst = low.Low(noise.Next()) * Decay(t, 0.05);
+    sound[i] = static_cast<float>(0.8 * tone + 0.6 * burst);
   }
   return sound;
 }
@@ -200,6 +276,57 @@ Sound Bell(double rootHertz, double ratio, double index, double tau, double seco
   return sound;
 }
 
+Sound Chime(double rootHertz, double tau, double seconds) {
+  static const double ratios[5] = {1.0, 2.76, 5.40, 8.93, 13.34};
+  static const double weights[5] = {1.0, 0.5, 0.3, 0.18, 0.1};
+  Sound sound(Frames(seconds));
+  for (int p = 0; p < 5; p++) {
+    double hertz = rootHertz * ratios[p], partialTau = tau / (1 + 1.5 * p);
+    if (hertz > 16000) continue;
+    for (size_t i = 0; i < sound.size(); i++) {
+      double t = double(i) / kRate;
+      sound[i] += static_cast<float>(weights[p] * std::sin(2 * kPi * hertz * t) *
+                                     AttackDecay(t, 0.001, partialTau));
+    }
+  }
+  return sound;
+}
+
+Sound OrganStab(double rootHertz, bool minor, double tau, double seconds) {
+  const double ratios[4] = {1.0, minor ? 1.189207 : 1.259921, 1.498307, 2.0};
+  static const double drawbars[5][2] = {{1, 1.0}, {2, 0.7}, {3, 0.5}, {4, 0.35}, {6, 0.25}};
+  Sound sound(Frames(seconds), 0.0f);
+  for (size_t i = 0; i < sound.size(); i++) {
+    double t = double(i) / kRate;
+    double sum = 0;
+    for (double ratio : ratios) {
+      for (const auto &bar : drawbars)
+        sum += bar[1] * std::sin(2 * kPi * rootHertz * ratio * bar[0] * t);
+    }
+    double click = std::sin(2 * kPi * 3200 * t) * Decay(t, 0.002) * 2;
+    sound[i] = static_cast<float>((sum + click) * AttackDecay(t, 0.003, tau));
+  }
+  return sound;
+}
+
+Sound GlassPad(int rootHertz, bool minor, double index, double detuneHertz) {
+  Sound sound(kRate, 0.0f);
+  const double ratios[4] = {1.0, minor ? 1.189207 : 1.259921, 1.498307, 2.0};
+  for (int tone = 0; tone < 4; tone++) {
+    for (int voice = 0; voice < 2; voice++) {
+      // Whole-hertz carriers and modulators: the second loops seamlessly.
+      int hertz = static_cast<int>(std::lround(rootHertz * ratios[tone] + voice * detuneHertz));
+      double start = 0.29 * (tone * 2 + voice) + detuneHertz;  // each side its own phases
+      for (int i = 0; i < kRate; i++) {
+        double t = double(i) / kRate;
+        double modulator = index * std::sin(2 * kPi * 2 * hertz * t + start);
+        sound[i] += static_cast<float>(std::sin(2 * kPi * hertz * t + modulator + start));
+      }
+    }
+  }
+  return sound;
+}
+
 Sound ChordStab(double rootHertz, bool minor, double tau, double seconds) {
   const double ratios[4] = {1.0, minor ? 1.189207 : 1.259921, 1.498307, 2.0};
   Sound sound(Frames(seconds), 0.0f);
@@ -232,16 +359,16 @@ XmEnvelope Fall(int ticks) {
   return envelope;
 }
 
-void AppendChordPads(std::vector<XmInstrument> &bank, PadSide left, PadSide right,
-                     double brightnessHertz, int swellTicks, int fadeout) {
+void AppendChordPads(std::vector<XmInstrument> &bank, PadMaker make, PadSide left, PadSide right,
+                     int swellTicks, int fadeout) {
   for (bool minor : {true, false}) {
     for (bool isLeft : {true, false}) {
       const PadSide &side = isLeft ? left : right;
       std::string name =
           std::string("pad ") + (minor ? "minor " : "major ") + (isLeft ? "left" : "right");
-      bank.push_back(synth::MakeInstrument(
-          name.c_str(), ChordPad(262, minor, side.detuneHertz, brightnessHertz, side.voices), 262,
-          40, isLeft ? 64 : 192, 0, 44100, Swell(swellTicks), fadeout));
+      bank.push_back(synth::MakeInstrument(name.c_str(), make(minor, side), 262, 40,
+                                           isLeft ? 64 : 192, 0, 44100, Swell(swellTicks),
+                                           fadeout));
     }
   }
 }

@@ -70,15 +70,24 @@ void SongWriter::Echo(int from, int to, int delay, int percent, int first, int l
   }
 }
 
+void SongWriter::Level(int order, int percent) {
+  for (int row = 0; row < Rows(order); row++) {
+    for (int channel = 0; channel < channels_; channel++) {
+      XmCell &cell = Cell(order, row, channel);
+      if (cell.volume >= 0x10 && cell.volume <= 0x50) {
+        cell.volume =
+            static_cast<uint8_t>(0x10 + std::min(64, (cell.volume - 0x10) * percent / 100));
+      }
+    }
+  }
+}
+
 void SongWriter::Finish(int percent) {
   for (int order = 0; order < static_cast<int>(module_.patterns.size()); order++) {
+    Level(order, percent);
     for (int row = 0; row < Rows(order); row++) {
       for (int channel = 0; channel < channels_; channel++) {
         XmCell &cell = Cell(order, row, channel);
-        if (cell.volume >= 0x10 && cell.volume <= 0x50) {
-          cell.volume =
-              static_cast<uint8_t>(0x10 + std::min(64, (cell.volume - 0x10) * percent / 100));
-        }
         if (pans_[channel] < 0 || !cell.instrument || cell.note == kKeyOff) continue;
         if (cell.effect == 0 && cell.parameter == 0) {
           cell.effect = kPanning;

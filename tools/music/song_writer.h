@@ -38,6 +38,7 @@ enum XmEffect {
   kPanning = 0x8,
   kPatternBreak = 0xd,
   kExtended = 0xe,  // E6x pattern loop, ECx note cut, EDx note delay
+  kSpeed = 0xf,     // below 0x20: ticks a row
   kGlobalVolume = 0x10,
   kGlobalSlide = 0x11,
 };
@@ -61,6 +62,9 @@ class SongWriter {
   // Copies the notes of `from` into `to`, `delay` rows later (across orders), at `percent` of
   // their volume, from order `first` to order `last`.
   void Echo(int from, int to, int delay, int percent, int first, int last);
+  // Scales the volume columns of one order by `percent`: the order's place in the song's
+  // dynamics. Call after the order's notes are in, before `Finish`.
+  void Level(int order, int percent);
   // Writes the channel pannings into the notes and scales every volume column by `percent`
   // (the song's master level); call once, after all notes are in.
   void Finish(int percent);

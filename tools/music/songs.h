@@ -13,7 +13,17 @@ struct Cue {
   const char *what;
 };
 
+// What one order of a song plays, as its cue sheet names it: new material, or a deliberate
+// reprise of an earlier order's.
+struct Passage {
+  int order;
+  const char *material;
+  int reprises;  // the order whose material comes back here, -1 for new material
+};
+
 XmModule ComposeWavlorSong();
 XmModule ComposeWavlor2Song();
 const std::vector<Cue> &WavlorCues();
 const std::vector<Cue> &Wavlor2Cues();
+const std::vector<Passage> &WavlorPassages();
+const std::vector<Passage> &Wavlor2Passages();

@@ -61,6 +61,12 @@ void Normalize(Sound &sound, float peak) {
   }
 }
 
+Sound Driven(Sound sound, float drive) {
+  Normalize(sound, 1.0f);
+  for (float &s : sound) s = Saturate(s, drive);
+  return sound;
+}
+
 Sound Mix(const Sound &a, const Sound &b, float gainB) {
   Sound out(std::max(a.size(), b.size()), 0.0f);
   for (size_t i = 0; i < a.size(); i++) out[i] += a[i];

@@ -61,6 +61,8 @@ double AttackDecay(double seconds, double attack, double tau);
 float Saturate(float in, float drive);
 
 void Normalize(Sound &sound, float peak);
+// The sound normalised and then saturated: louder for its peak.
+Sound Driven(Sound sound, float drive);
 Sound Mix(const Sound &a, const Sound &b, float gainB);
 
 // Frequency of an equal-tempered note, semitones from C-4.
