@@ -512,7 +512,8 @@ TEST(RecordShows, PassesOnTheProgramsRefusals) {
   ProgramRun past = RecordShows(tree, {"--only", "wavlor2", "--from", "0x2500", "--size", "64x48"});
   EXPECT_EQ(past.status, 4) << past.output;
   ExpectLastLine(past.output,
-                 "wavlor2: nothing recorded: WAVLOR_START 0x2500 lies past the show's last scene",
+                 "wavlor2: bad WAVLOR_START \"0x2500\": past the end of the show; the last position "
+                 "it can start at is 0x243f",
                  "past the end");
   fs::resize_file(tree / "build" / "bin" / "wavlor2.dat", 1000);
   ProgramRun damaged = RecordShows(tree, {"--only", "wavlor2", "--size", "64x48"});
