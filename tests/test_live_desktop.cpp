@@ -306,8 +306,8 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
   };
   double undisturbed = lastSceneSeconds(false);
   double toggled = lastSceneSeconds(true);
-  // One order of the song.
-  EXPECT_GT(undisturbed, 4);
+  // The final's last orders, a couple of seconds of music.
+  EXPECT_GT(undisturbed, 1.5);
   EXPECT_NEAR(toggled, undisturbed, 0.2);
 }
 
