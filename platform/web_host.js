@@ -291,6 +291,21 @@ Module['setKey'] = (scancode, down) => {
   WebHost.keys[scancode] = down ? 1 : 0;
 };
 Module['heardFrame'] = () => WebHost.heardFrame();
+// Runs the program with its command-line words. A main that has given the browser its turn
+// returns to the page at once and finishes much later: the program ends then, as a native one
+// does (atexit, and onExit with main's status).
+Module['runShow'] = (words) => {
+  Module.callMain(words);
+  if (!Asyncify.currData) return;
+  Asyncify.whenDone().then((status) => {
+    try {
+      exit(status);
+    } catch (error) {
+      // exit() leaves by throwing the status, as it would out of main.
+      if (!(error instanceof ExitStatus)) throw error;
+    }
+  });
+};
 Module['preRun'] = [].concat(Module['preRun'] || [], () => {
   if (Module.keyTarget) WebHost.watchKeys(Module.keyTarget);
 });

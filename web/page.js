@@ -229,7 +229,7 @@ async function Start() {
   const [, wasm, files] = await Preload(page.show);
   const show = SHOWS[page.show];
   const create = page.show === 'wavlor' ? window.createWavlor : window.createWavlor2;
-  const module = await create({
+  const config = {
     noInitialRun: true,
     canvas,
     keyTarget: stage,
@@ -276,10 +276,16 @@ async function Start() {
     onAbort(what) {
       Fail(`the program failed: ${what}`);
     },
-  });
+  };
+  const created = create(config);
+  // The sound output is made ready while the program is instantiated.
+  const audio = config.prepareAudio(page.audio);
+  const module = await created;
   page.module = module;
-  page.audioOutput = await module.prepareAudio(page.audio);
-  module.callMain(page.mode ? [page.mode] : []);
+  page.createdAt = performance.now();
+  page.audioOutput = await audio;
+  page.mainAt = performance.now();
+  module.runShow(page.mode ? [page.mode] : []);
 }
 
 // ---- Wiring --------------------------------------------------------------------------------
