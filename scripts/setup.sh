@@ -2,7 +2,8 @@
 # Installs what the build needs (only what is missing), then configures and builds into build/.
 #   scripts/setup.sh shows     what the two shows need: the programs and their assets
 #   scripts/setup.sh capture   the shows and ffmpeg, to record them to video
-#   scripts/setup.sh all       also the tests, the fuzz target and the benchmark (the default)
+#   scripts/setup.sh all       also the tests, the fuzz target and the benchmark, and both shows
+#                              built for WebAssembly with the page (the default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,8 @@ esac
 show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev libpng-dev
                fonts-league-spartan fonts-dejavu-core)
 capture_packages=(ffmpeg)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123
+               chromium npm)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -52,7 +54,11 @@ if [ "$what" != all ]; then
   fi
   cmake --build build -j "$(nproc)" --target wavlor wavlor2 assets sound_probe
 else
+  # The web tests need Allegro and libopenmpt built for WebAssembly: the first run on a machine
+  # builds them into a cache (scripts/web-deps.sh), later runs find them there.
+  export EMSDK_PYTHON=/usr/bin/python3
+  scripts/web-deps.sh
   cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DBUILD_TESTING=ON \
-    -DWAVLOR_BENCHMARK=ON
+    -DWAVLOR_BENCHMARK=ON -DWAVLOR_WEB_SHOWS=ON
   cmake --build build -j "$(nproc)"
 fi

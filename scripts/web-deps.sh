@@ -34,6 +34,9 @@ trap 'fail "$step"' ERR
 
 # emcc runs parts of itself on node, which finds its modules only here.
 export NODE_PATH=/usr/share/nodejs
+# emcc on the system's python: a python3 found first on the PATH (a version manager's shim)
+# costs half a second a call, and the two libraries take thousands of calls.
+export EMSDK_PYTHON=/usr/bin/python3
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

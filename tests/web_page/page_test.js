@@ -355,11 +355,22 @@ async function Figures(browser, base) {
     await StartShow(page);
     const first = await page.evaluate(() => wavlorPage.firstFrameAt - wavlorPage.clickAt);
     console.log(`figure show=${show} name=click_to_first_picture_ms value=${first.toFixed(0)}`);
+    // The sound's time since the start is compared with the time of the picture's position on
+    // the song's first pass through it: once the song has gone back (wavlor2's held order), a
+    // position comes before the furthest one seen, and is left out, and counted.
     const offsets = [];
+    let furthest = 0, repeated = 0;
     const started = Date.now();
     while (await page.evaluate(() => wavlorPage.running && !wavlorPage.ended)) {
       const o = await Offset(page).catch(() => null);
-      if (o && o.heard > 1) offsets.push((o.heard - o.picture) / o.row);
+      if (o && o.heard > 1) {
+        if (o.picture + 2 * o.row < furthest) {
+          ++repeated;
+        } else {
+          furthest = Math.max(furthest, o.picture);
+          offsets.push((o.heard - o.picture) / o.row);
+        }
+      }
       await sleep(1000);
       if (Date.now() - started > 15 * 60 * 1000) throw new Error(`${show} did not end`);
     }
@@ -382,7 +393,7 @@ async function Figures(browser, base) {
     const sorted = [...offsets].sort((a, b) => a - b);
     console.log(`figure show=${show} name=sound_minus_picture_rows samples=${offsets.length}` +
                 ` min=${sorted[0].toFixed(2)} median=${Median(sorted).toFixed(2)}` +
-                ` max=${sorted[sorted.length - 1].toFixed(2)}`);
+                ` max=${sorted[sorted.length - 1].toFixed(2)} repeated_positions_left_out=${repeated}`);
     await page.close();
   }
 }
