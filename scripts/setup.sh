@@ -17,7 +17,10 @@ show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo
                fonts-league-spartan fonts-dejavu-core)
 capture_packages=(ffmpeg)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123
-               chromium npm)
+               chromium)
+# A node from elsewhere (nodesource's) brings its own npm, and Debian's npm package would
+# conflict with it.
+command -v npm > /dev/null || test_packages+=(npm)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
