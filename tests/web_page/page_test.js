@@ -360,6 +360,7 @@ async function Figures(browser, base) {
     // position comes before the furthest one seen, and is left out, and counted.
     const offsets = [];
     let furthest = 0, repeated = 0;
+    const far = [];  // samples more than two rows apart, with their position and time
     const started = Date.now();
     while (await page.evaluate(() => wavlorPage.running && !wavlorPage.ended)) {
       const o = await Offset(page).catch(() => null);
@@ -368,7 +369,9 @@ async function Figures(browser, base) {
           ++repeated;
         } else {
           furthest = Math.max(furthest, o.picture);
-          offsets.push((o.heard - o.picture) / o.row);
+          const rows = (o.heard - o.picture) / o.row;
+          offsets.push(rows);
+          if (Math.abs(rows) > 2) far.push(`${o.position.toString(16)}@${o.heard.toFixed(1)}s:${rows.toFixed(1)}`);
         }
       }
       await sleep(1000);
@@ -393,7 +396,8 @@ async function Figures(browser, base) {
     const sorted = [...offsets].sort((a, b) => a - b);
     console.log(`figure show=${show} name=sound_minus_picture_rows samples=${offsets.length}` +
                 ` min=${sorted[0].toFixed(2)} median=${Median(sorted).toFixed(2)}` +
-                ` max=${sorted[sorted.length - 1].toFixed(2)} repeated_positions_left_out=${repeated}`);
+                ` max=${sorted[sorted.length - 1].toFixed(2)} repeated_positions_left_out=${repeated}` +
+                ` over_two_rows=${far.length}${far.length ? ` (${far.join(' ')})` : ''}`);
     await page.close();
   }
 }
