@@ -356,8 +356,11 @@ async function Figures(browser, base) {
     const first = await page.evaluate(() => wavlorPage.firstFrameAt - wavlorPage.clickAt);
     console.log(`figure show=${show} name=click_to_first_picture_ms value=${first.toFixed(0)}`);
     // The sound's time since the start is compared with the time of the picture's position on
-    // the song's first pass through it: once the song has gone back (wavlor2's held order), a
-    // position comes before the furthest one seen, and is left out, and counted.
+    // the song's first pass through it: once the song has gone back, a position comes before
+    // the furthest one seen, and is left out, and counted. The order wavlor2's end scroll holds
+    // is the song's restart point, whose positions the decoder times a pattern later than their
+    // first pass (measured: 62 rows ahead of the sound throughout it): it is left out too.
+    const heldFrom = show === 'wavlor2' ? SHOWS.wavlor2.scenes.at(-1).start : Infinity;
     const offsets = [];
     let furthest = 0, repeated = 0;
     const far = [];  // samples more than two rows apart, with their position and time
@@ -365,7 +368,7 @@ async function Figures(browser, base) {
     while (await page.evaluate(() => wavlorPage.running && !wavlorPage.ended)) {
       const o = await Offset(page).catch(() => null);
       if (o && o.heard > 1) {
-        if (o.picture + 2 * o.row < furthest) {
+        if (o.position >= heldFrom || o.picture + 2 * o.row < furthest) {
           ++repeated;
         } else {
           furthest = Math.max(furthest, o.picture);
