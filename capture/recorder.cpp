@@ -315,6 +315,7 @@ Settings ReadSettings(const char *path, int startPosition) {
              "veryslow, for an h264 recording");
     }
     settings.format.preset = preset;
+    settings.format.presetTuning.clear();
   }
   if (settings.format.lossless && settings.path.size() >= 4 &&
       settings.path.compare(settings.path.size() - 4, 4, ".mp4") == 0) {

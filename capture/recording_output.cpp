@@ -126,6 +126,10 @@ class VideoOutput : public RecordingOutput {
         words.push_back(word);
       }
       words.push_back(format_.preset);
+      if (!format_.presetTuning.empty()) {
+        words.push_back("-x264-params");
+        words.push_back(format_.presetTuning);
+      }
       words.push_back("-crf");
       words.push_back(std::to_string(format_.quality));
       for (const char *word : {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",

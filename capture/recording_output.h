@@ -9,9 +9,13 @@
 #include "frame_scaler.h"
 
 // H.264's settings unless a recording asks for others, chosen by measuring both shows at
-// 1440x1080 and 60 frames a second against their lossless recordings.
-constexpr int kDefaultQuality = 22;
-constexpr const char *kDefaultPreset = "veryfast";
+// 1440x1080 and 60 frames a second against their lossless recordings: the fastest preset that
+// keeps CABAC and B-frames, with the macroblock tree it turns off back on over a short
+// look-ahead (as many bits saved as veryfast saves, for two thirds of its time), so that a
+// two-core machine encodes as fast as the show plays.
+constexpr int kDefaultQuality = 21;
+constexpr const char *kDefaultPreset = "superfast";
+constexpr const char *kDefaultPresetTuning = "mbtree=1:rc-lookahead=10";
 
 struct RecordingFormat {
   int width = 1440, height = 1080;
@@ -20,6 +24,9 @@ struct RecordingFormat {
   int sampleRate = 44100;
   int quality = kDefaultQuality;        // x264's constant rate factor, 0 to 51
   std::string preset = kDefaultPreset;  // x264's preset
+  // x264's own settings over the preset's: only with the default preset, so that a preset
+  // asked for is x264's as it stands.
+  std::string presetTuning = kDefaultPresetTuning;
 };
 
 // Every file is written under a temporary name beside its own and takes its own name only

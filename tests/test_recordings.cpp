@@ -353,8 +353,11 @@ TEST(Recording, QualityAndPresetReachTheEncoderOfAHighProfileStream) {
     const char *quality, *preset;
     std::vector<std::string> options;  // as x264 writes them into the stream
   } cases[] = {
-      {"", "", {"crf=22.0", "subme=2", "cabac=1", "bframes=3"}},
-      {"30", "faster", {"crf=30.0", "subme=4", "cabac=1", "bframes=3"}},
+      // The default: superfast with its macroblock tree on again.
+      {"", "", {"crf=21.0", "subme=1", "rc_lookahead=10", "mbtree=1", "cabac=1", "bframes=3"}},
+      // A preset asked for is x264's own, superfast included.
+      {"", "superfast", {"crf=21.0", "subme=1", "mbtree=0", "cabac=1", "bframes=3"}},
+      {"30", "faster", {"crf=30.0", "subme=4", "rc_lookahead=20", "mbtree=1", "cabac=1"}},
   };
   for (const auto &c : cases) {
     Recorded recorded = Record(folder, "wavlor2", "section.mp4",
