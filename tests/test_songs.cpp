@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
@@ -258,31 +259,27 @@ std::vector<Fingerprint> OrderFingerprints(const char *file) {
   auto rows = [&](int order) {
     return module->get_pattern_num_rows(module->get_order_pattern(order));
   };
+  // Every note played, with the instrument last set on its channel.
+  auto forEachNote = [&](const std::function<void(int order, int row, int instrument, int note)>
+                             &visit) {
+    std::map<int, int> current;  // channel -> instrument last set
+    for (int order = 0; order < orders; order++) {
+      for (int row = 0; row < rows(order); row++) {
+        for (int channel = 0; channel < channels; channel++) {
+          int instrument = command(order, row, channel, openmpt::module::command_instrument);
+          int note = command(order, row, channel, openmpt::module::command_note);
+          if (instrument) current[channel] = instrument;
+          if (note > 0 && note < 97) visit(order, row, current[channel], note);
+        }
+      }
+    }
+  };
   std::map<int, std::set<int>> pitches;  // instrument -> notes played
-  std::map<int, int> current;            // channel -> instrument last set
-  for (int order = 0; order < orders; order++) {
-    for (int row = 0; row < rows(order); row++) {
-      for (int channel = 0; channel < channels; channel++) {
-        int instrument = command(order, row, channel, openmpt::module::command_instrument);
-        int note = command(order, row, channel, openmpt::module::command_note);
-        if (instrument) current[channel] = instrument;
-        if (note > 0 && note < 97) pitches[current[channel]].insert(note);
-      }
-    }
-  }
+  forEachNote([&](int, int, int instrument, int note) { pitches[instrument].insert(note); });
   std::vector<Fingerprint> prints(orders);
-  current.clear();
-  for (int order = 0; order < orders; order++) {
-    for (int row = 0; row < rows(order); row++) {
-      for (int channel = 0; channel < channels; channel++) {
-        int instrument = command(order, row, channel, openmpt::module::command_instrument);
-        int note = command(order, row, channel, openmpt::module::command_note);
-        if (instrument) current[channel] = instrument;
-        if (note > 0 && note < 97 && pitches[current[channel]].size() > 1)
-          prints[order].insert({row, note % 12});
-      }
-    }
-  }
+  forEachNote([&](int order, int row, int instrument, int note) {
+    if (pitches[instrument].size() > 1) prints[order].insert({row, note % 12});
+  });
   return prints;
 }
 
