@@ -18,13 +18,14 @@ EM_JS(void, WebAudioQueue, (const int16_t *samples, int frames, double first), {
   WebHost.audioQueue(samples, frames, first);
 });
 EM_JS(void, WebAudioDrop, (), { WebHost.audioDrop(); });
+EM_JS(double, WebPlayedFrame, (), { return WebHost.playedFrame(); });
 EM_JS(double, WebHeardFrame, (), { return WebHost.heardFrame(); });
 // clang-format on
 
 namespace {
 
-// Rendered ahead of what is heard: more than the time between two frames, or two at 30 a
-// second, so the output does not run dry while a frame is drawn.
+// Rendered ahead of what the output has played: more than the time between two frames, or two
+// at 30 a second, so the output does not run dry while a frame is drawn.
 constexpr double kLeadSeconds = 0.09;
 // The music position is known at the end of each slice rendered: to about 6 ms.
 constexpr int kSliceFrames = 256;
@@ -98,9 +99,11 @@ void UseWebSound() {
 
 void WebSoundTopUp() {
   if (!feeding) return;
-  int64_t heard = HeardFrame();
-  ForgetHeard(heard);
-  int64_t due = heard + int64_t(kLeadSeconds * kModSampleRate);
+  ForgetHeard(HeardFrame());
+  // The lead is counted from what the output has played, not from what is heard: an output
+  // whose latency is longer than the lead (wireless headphones) would otherwise never be due
+  // more sound, and the show would stand still.
+  int64_t due = int64_t(WebPlayedFrame()) + int64_t(kLeadSeconds * kModSampleRate);
   if (framesQueued >= due) return;
   size_t frames = size_t((due - framesQueued + kSliceFrames - 1) / kSliceFrames * kSliceFrames);
   pending.resize(2 * frames);

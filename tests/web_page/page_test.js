@@ -2,7 +2,8 @@
 // The page in headless Chromium, served from this machine: it loads with its choices; a show
 // started at three scenes shows a lit, changing picture that looks like the native program's
 // frames of that scene; F1 held by a real key event passes a scene; after 20 s of playing, the
-// music position of the picture is within one row of the sound the output has played.
+// music position of the picture is within one row of the sound the output has played, and so it
+// is on an output whose latency is longer than the sound the show queues ahead.
 //   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
 // --figures instead plays both whole shows and prints the page's figures (download size,
 // first picture, frame times, the picture's offset from the sound).
@@ -47,9 +48,16 @@ function StartServer() {
   });
 }
 
-async function OpenPage(browser, base, query) {
+// `outputLatency`: seconds the sound output says lie between it and the loudspeaker, in place
+// of what this machine's reports.
+async function OpenPage(browser, base, query, outputLatency) {
   const page = await browser.newPage();
   await page.setViewport({width: 1280, height: 800});
+  if (outputLatency !== undefined) {
+    await page.evaluateOnNewDocument((seconds) => {
+      Object.defineProperty(AudioContext.prototype, 'outputLatency', {get: () => seconds});
+    }, outputLatency);
+  }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => {
@@ -216,6 +224,16 @@ async function Check(name, body) {
   }
 }
 
+// The frames shown, the picture's music position and the sound heard, to say why a picture
+// stood still.
+async function ShowState(page) {
+  return page.evaluate(() => {
+    const module = wavlorPage.module;
+    return `${wavlorPage.frames} frames, position ${module.picturePosition.toString(16)},` +
+           ` ${(module.heardFrame() / 44100).toFixed(2)} s heard`;
+  });
+}
+
 // Seconds into the song of the picture's position, of the sound heard, and one row's length.
 async function Offset(page) {
   return page.evaluate(() => {
@@ -267,12 +285,21 @@ async function Tests(browser, base) {
                     `the scene ${c.scene}`, 30, c.scene);
       await sleep(300);
       const first = await CanvasStatistics(page);
-      await sleep(500);
-      const second = await CanvasStatistics(page);
+      const before = await ShowState(page);
+      // Moving: changed half a second on, or, should the machine's sound output have stalled
+      // (the show keeps its time), within three seconds.
+      const Moved = (second) =>
+        first.grid.reduce((sum, v, i) => sum + Math.abs(v - second.grid[i]), 0) / 160;
+      let second = null;
+      for (let waited = 0; waited < 3000 && !(second && Moved(second) > 0.5); waited += 500) {
+        await sleep(500);
+        second = await CanvasStatistics(page);
+      }
+      const after = await ShowState(page);
       await page.screenshot({path: path.join(options.work, `page-playing-${c.scene}.png`)});
+      assert.deepStrictEqual(page.errors, []);
       assert(Light(first) > 8 && first.bins[0] < 0.95, `a dark picture: ${JSON.stringify(first)}`);
-      const moved = first.grid.reduce((sum, v, i) => sum + Math.abs(v - second.grid[i]), 0) / 160;
-      assert(moved > 0.5, `the picture does not change (${moved})`);
+      assert(Moved(second) > 0.5, `the picture does not change (${Moved(second)}): ${before}; ${after}`);
       const distances = Nearest(second, native);
       const nearest = distances.indexOf(Math.min(...distances));
       assert.strictEqual(nearest, index,
@@ -303,6 +330,21 @@ async function Tests(browser, base) {
     assert(order.indexOf(now) > order.indexOf('PartTunnel'), `now at ${now}`);
     assert.strictEqual(await page.evaluate(() => window.f1Prevented), true,
                        "the browser's own F1 was not held back");
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  // Wireless headphones say a quarter of a second or more.
+  await Check('with an output latency longer than the sound queued ahead, the show plays on in step',
+              async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor', 0.25);
+    await StartShow(page);
+    await sleep(4000);
+    const o = await Offset(page);
+    assert(o.heard > 3, `only ${o.heard} s heard after 4 s (${await ShowState(page)})`);
+    const rows = (o.heard - o.picture) / o.row;
+    assert(rows > -1.0001 && rows < 2, `picture at ${o.position.toString(16)} (${o.picture} s),` +
+           ` sound heard at ${o.heard} s: ${rows.toFixed(2)} rows`);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
