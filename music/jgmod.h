@@ -95,3 +95,6 @@ int ModOrderRows(const JGMOD *module, int order);
 // song's length for a position past its last order.
 double ModSeconds();
 double ModSecondsAt(int position);
+// The music position of the first row to start at or after `seconds` along the song's way (a
+// pattern played twice counts twice): where a seek to that time lands.
+int ModPositionFrom(double seconds);

@@ -251,6 +251,17 @@ double ModSecondsAt(int position) {
   return seconds;
 }
 
+int ModPositionFrom(double seconds) {
+  if (!playing) return 0;
+  openmpt_module *probe = CreateDecoder(playing->bytes);
+  if (!probe) return 0;
+  openmpt_module_set_position_seconds(probe, seconds);
+  int position =
+      openmpt_module_get_current_order(probe) * 256 + openmpt_module_get_current_row(probe);
+  openmpt_module_destroy(probe);
+  return position;
+}
+
 void SetModOutput(const ModOutput &newOutput) {
   output = newOutput;
 }

@@ -120,7 +120,12 @@ int WebRetraceCount() {
   return ticksAtHandover + int((emscripten_get_now() - wallAtHandover) * 70 / 1000);
 }
 
-// For the page's tests: seconds into the song at a music position, from a decoder of its own.
+// For the page's tests, from a decoder of their own: seconds into the song at a music position
+// (its first pass), and the position of the first row to start at or after a time.
 extern "C" EMSCRIPTEN_KEEPALIVE double WebSecondsAt(int position) {
   return ModSecondsAt(position);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int WebPositionFrom(double seconds) {
+  return ModPositionFrom(seconds);
 }

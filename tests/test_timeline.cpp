@@ -133,6 +133,29 @@ int RunTestScene(int last) {
   return passes;
 }
 
+// The song's time of a position is its first pass; the row that starts next from a time
+// follows the song's way, a pattern played twice included (the page's figures tell a repeat by
+// the two).
+TEST_F(HeadlessTest, TimesAndPositionsOfASongThatPlaysAPatternTwice) {
+  std::string folder = EnterTemporaryFolder();
+  JGMOD *song = load_mod(WriteTinyModule("twice.xm", 3, 16, 6, 125, 1).c_str());
+  ASSERT_NE(song, nullptr);
+  play_mod(song, FALSE);
+  constexpr double kRow = 0.12;
+  EXPECT_NEAR(ModSecondsAt(0x105), 21 * kRow, 0.001);
+  EXPECT_NEAR(ModSecondsAt(0x200), 48 * kRow, 0.001);
+  const struct {
+    double row;
+    int position;
+  } cases[] = {{0.5, 0x001}, {21, 0x105}, {21.5, 0x106}, {37.5, 0x106}, {46.5, 0x10f},
+               {47.5, 0x200}, {48.5, 0x201}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(ModPositionFrom(c.row * kRow), c.position) << "row " << c.row;
+  }
+  stop_mod();
+  destroy_mod(song);
+}
+
 TEST_F(TimelineTest, SceneLoopEndsJustPastItsLastPosition) {
   int passes = RunTestScene(0x0ff);
   EXPECT_EQ(MusicPosition(), 0x100);

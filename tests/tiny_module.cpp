@@ -5,7 +5,8 @@
 
 #include "xm_writer.h"
 
-std::string WriteTinyModule(const std::string &path, int orders, int rows, int speed, int bpm) {
+std::string WriteTinyModule(const std::string &path, int orders, int rows, int speed, int bpm,
+                            int playedTwice) {
   XmModule module;
   module.name = "tiny";
   module.channels = 1;
@@ -23,6 +24,10 @@ std::string WriteTinyModule(const std::string &path, int orders, int rows, int s
       XmCell cell;
       cell.note = uint8_t(37 + (order + row) % 24);
       cell.instrument = 1;
+      if (order == playedTwice && (row == 0 || row == rows - 1)) {
+        cell.effect = 0x0e;
+        cell.parameter = row == 0 ? 0x60 : 0x61;
+      }
       pattern.cells.push_back(cell);
     }
     module.patterns.push_back(pattern);

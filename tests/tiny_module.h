@@ -4,6 +4,7 @@
 #include <string>
 
 // Writes a one-channel module of `orders` orders, each its own pattern of
-// `rows` rows with a note on every row, and returns its path.
+// `rows` rows with a note on every row, and returns its path. The order
+// `playedTwice` loops its pattern once (E60 on its first row, E61 on its last).
 std::string WriteTinyModule(const std::string &path, int orders, int rows, int speed = 6,
-                            int bpm = 125);
+                            int bpm = 125, int playedTwice = -1);

@@ -398,22 +398,30 @@ async function Figures(browser, base) {
     const first = await page.evaluate(() => wavlorPage.firstFrameAt - wavlorPage.clickAt);
     console.log(`figure show=${show} name=click_to_first_picture_ms value=${first.toFixed(0)}`);
     // The sound's time since the start is compared with the time of the picture's position on
-    // the song's first pass through it: once the song has gone back, a position comes before
-    // the furthest one seen, and is left out, and counted. The order wavlor2's end scroll holds
-    // is the song's restart point, whose positions the decoder times a pattern later than their
-    // first pass (measured: 62 rows ahead of the sound throughout it): it is left out too.
-    const heldFrom = show === 'wavlor2' ? SHOWS.wavlor2.scenes.at(-1).start : Infinity;
+    // the song's first pass through it. A sample taken while the song plays a pattern again is
+    // left out, and counted: there the decoder's time of a position is that of its first pass.
+    // It is told from the sound alone, by the first row to start from the time heard, so that a
+    // picture running behind is never taken for one: on a first pass that row starts within a
+    // row of the time heard. wavlor2's end scroll moves the song on to the order it holds, past
+    // the rest of the order playing: from then on the time heard is not the song's, and every
+    // sample is left out.
+    const jumpFrom = show === 'wavlor2' ? SHOWS.wavlor2.scenes.at(-1).start : Infinity;
+    let jumped = false;
     const offsets = [];
-    let furthest = 0, repeated = 0;
+    let leftOut = 0;
     const far = [];  // samples more than two rows apart, with their position and time
     const started = Date.now();
     while (await page.evaluate(() => wavlorPage.running && !wavlorPage.ended)) {
       const o = await Offset(page).catch(() => null);
       if (o && o.heard > 1) {
-        if (o.position >= heldFrom || o.picture + 2 * o.row < furthest) {
-          ++repeated;
+        const next = await page.evaluate((heard) => {
+          const module = wavlorPage.module;
+          return module._WebSecondsAt(module._WebPositionFrom(heard));
+        }, o.heard);
+        jumped = jumped || o.position >= jumpFrom;
+        if (jumped || Math.abs(next - o.heard) > 2 * o.row) {
+          ++leftOut;
         } else {
-          furthest = Math.max(furthest, o.picture);
           const rows = (o.heard - o.picture) / o.row;
           offsets.push(rows);
           if (Math.abs(rows) > 2) far.push(`${o.position.toString(16)}@${o.heard.toFixed(1)}s:${rows.toFixed(1)}`);
@@ -441,7 +449,7 @@ async function Figures(browser, base) {
     const sorted = [...offsets].sort((a, b) => a - b);
     console.log(`figure show=${show} name=sound_minus_picture_rows samples=${offsets.length}` +
                 ` min=${sorted[0].toFixed(2)} median=${Median(sorted).toFixed(2)}` +
-                ` max=${sorted[sorted.length - 1].toFixed(2)} repeated_positions_left_out=${repeated}` +
+                ` max=${sorted[sorted.length - 1].toFixed(2)} left_out=${leftOut}` +
                 ` over_two_rows=${far.length}${far.length ? ` (${far.join(' ')})` : ''}`);
     await page.close();
   }
