@@ -246,6 +246,18 @@ async function Offset(page) {
   });
 }
 
+// How many rows the sound heard is past the start of the picture's row.
+function RowsApart(o) {
+  return (o.heard - o.picture) / o.row;
+}
+
+// In step: the sound heard within the picture's row, or one row either side of it.
+function AssertInStep(o) {
+  const rows = RowsApart(o);
+  assert(rows > -1.0001 && rows < 2, `picture at ${o.position.toString(16)} (${o.picture} s),` +
+         ` sound heard at ${o.heard} s: ${rows.toFixed(2)} rows`);
+}
+
 async function Tests(browser, base) {
   await Check('the page loads with the choices its address carries', async () => {
     const page = await OpenPage(browser, base, '?show=wavlor2&start=0x1a00&mode=2x');
@@ -342,9 +354,7 @@ async function Tests(browser, base) {
     await sleep(4000);
     const o = await Offset(page);
     assert(o.heard > 3, `only ${o.heard} s heard after 4 s (${await ShowState(page)})`);
-    const rows = (o.heard - o.picture) / o.row;
-    assert(rows > -1.0001 && rows < 2, `picture at ${o.position.toString(16)} (${o.picture} s),` +
-           ` sound heard at ${o.heard} s: ${rows.toFixed(2)} rows`);
+    AssertInStep(o);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
@@ -360,11 +370,7 @@ async function Tests(browser, base) {
       offsets.push(await Offset(page));
       await sleep(250);
     }
-    for (const o of offsets) {
-      const rows = (o.heard - o.picture) / o.row;
-      assert(rows > -1.0001 && rows < 2, `picture at ${o.position.toString(16)} (${o.picture} s),` +
-             ` sound at ${o.heard} s: ${rows.toFixed(2)} rows`);
-    }
+    offsets.forEach(AssertInStep);
     console.log('     offsets (sound - picture row start, ms): ' +
                 offsets.map((o) => ((o.heard - o.picture) * 1000).toFixed(0)).join(' '));
     assert(offsets[9].heard > 19, `only ${offsets[9].heard} s heard after 20 s`);
@@ -422,7 +428,7 @@ async function Figures(browser, base) {
         if (jumped || Math.abs(next - o.heard) > 2 * o.row) {
           ++leftOut;
         } else {
-          const rows = (o.heard - o.picture) / o.row;
+          const rows = RowsApart(o);
           offsets.push(rows);
           if (Math.abs(rows) > 2) far.push(`${o.position.toString(16)}@${o.heard.toFixed(1)}s:${rows.toFixed(1)}`);
         }
