@@ -82,6 +82,8 @@ if [ -z "$(source_version allegro4.4)" ] || [ -z "$(source_version libopenmpt)" 
       "${mirror:-http://deb.debian.org/debian}" /usr/share/keyrings/debian-archive-keyring.gpg |
       "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/wavlor-deb-src.sources > /dev/null
   fi
+  # An update made before the entry above (to install emscripten) knows no source packages.
+  apt_updated=no
   apt_update
 fi
 allegro_version=$(source_version allegro4.4)
