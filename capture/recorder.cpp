@@ -264,7 +264,7 @@ bool ParseFrameSize(const std::string &text, int *width, int *height) {
 }
 
 [[noreturn]] void Refuse(const char *name, const char *value, const char *expected) {
-  FailStartUp(kExitBadEnvironment, "bad %s \"%s\": %s", name, value, expected);
+  FailStartUp(kExitBadEnvironment, "bad %s \"%s\": %s", name, Printable(value).c_str(), expected);
 }
 
 Settings ReadSettings(const char *path, int startPosition) {

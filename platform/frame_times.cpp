@@ -36,8 +36,8 @@ void WriteTimes(const char *prefix, int tick) {
   if (WriteTimesTo(times, prefix, tick)) return;
   int error = errno;
   times = nullptr;  // the exit that follows must not write to it again
-  FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s", timesPath.c_str(),
-              std::strerror(error));
+  FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s",
+              Printable(timesPath).c_str(), std::strerror(error));
 }
 
 void WriteEnd() {
@@ -47,8 +47,8 @@ void WriteEnd() {
   bool failed = !WriteTimesTo(file, "end ", retrace_count);
   failed = std::fclose(file) != 0 || failed;
   if (failed) {
-    FailAtExit(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s", timesPath.c_str(),
-               std::strerror(errno));
+    FailAtExit(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s",
+               Printable(timesPath).c_str(), std::strerror(errno));
   }
 }
 
@@ -59,7 +59,8 @@ void StartFrameTimes() {
   if (!path || !*path) return;
   timesPath = path;
   times = std::fopen(path, "w");
-  if (!times) FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s", path);
+  if (!times) FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s",
+                          Printable(path).c_str(), std::strerror(errno));
   // A frame's line costs little more than the clock readings: the file is written in large blocks.
   static char block[1 << 16];
   std::setvbuf(times, block, _IOFBF, sizeof block);

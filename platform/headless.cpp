@@ -147,14 +147,14 @@ class Headless : public Platform {
   void readEnvironment() {
     std::string error;
     if (const char *script = std::getenv("WAVLOR_KEYS"); script && !setKeyScript(script, &error)) {
-      FailStartUp(kExitBadEnvironment, "bad WAVLOR_KEYS: %s", error.c_str());
+      FailStartUp(kExitBadEnvironment, "bad WAVLOR_KEYS: %s", Printable(error).c_str());
     }
     if (const char *rate = std::getenv("WAVLOR_FPS")) {
       long value = 0;
       if (!ParseSettingNumber(rate, 1, kMaxFramesPerSecond, &value) ||
           !setFrameRate(int(value), 1)) {
         FailStartUp(kExitBadEnvironment, "bad WAVLOR_FPS \"%s\": give frames per second, 1 to %d",
-                    rate, kMaxFramesPerSecond);
+                    Printable(rate).c_str(), kMaxFramesPerSecond);
       }
     }
     StartFrameTimes();
@@ -185,8 +185,8 @@ class Headless : public Platform {
     bool failed = std::ferror(file) != 0;
     failed = std::fclose(file) != 0 || failed;
     if (failed) {
-      FailAtExit(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s", reportPath.c_str(),
-                 std::strerror(errno));
+      FailAtExit(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s",
+                 Printable(reportPath).c_str(), std::strerror(errno));
     }
   }
 
@@ -194,8 +194,8 @@ class Headless : public Platform {
   [[noreturn]] void failReport() {
     int error = errno;
     report = nullptr;  // FailStartUp's exit must not write to it again
-    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s", reportPath.c_str(),
-                std::strerror(error));
+    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_REPORT file %s: %s",
+                Printable(reportPath).c_str(), std::strerror(error));
   }
 
   int64_t now = 0;

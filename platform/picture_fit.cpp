@@ -47,7 +47,7 @@ Aspect AspectFromEnvironment() {
   if (text == "4:3") return Aspect::fourByThree;
   FailStartUp(kExitBadEnvironment,
               "bad WAVLOR_ASPECT \"%s\": give 4:3 for the tall pixels of a 4:3 monitor, or 1:1",
-              setting);
+              Printable(setting).c_str());
 }
 
 int ScaleFromEnvironment() {
@@ -56,7 +56,7 @@ int ScaleFromEnvironment() {
   long factor = 1;
   if (!ParseSettingNumber(setting, 1, 8, &factor)) {
     FailStartUp(kExitBadEnvironment, "bad WAVLOR_SCALE \"%s\": give a whole factor, 1 to 8",
-                setting);
+                Printable(setting).c_str());
   }
   return int(factor);
 }

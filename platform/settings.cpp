@@ -74,6 +74,34 @@ bool ParseSettingNumber(const std::string &text, long min, long max, long *value
   return true;
 }
 
+std::string Printable(const std::string &value) {
+  constexpr size_t kLongest = 80;
+  size_t shownBytes = std::min(value.size(), kLongest);
+  // A cut never splits a UTF-8 character.
+  while (shownBytes > 0 && shownBytes < value.size() && (value[shownBytes] & 0xc0) == 0x80) {
+    --shownBytes;
+  }
+  std::string shown;
+  for (size_t i = 0; i < shownBytes; ++i) {
+    unsigned char c = value[i];
+    if (c == '\\') {
+      shown += "\\\\";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      shown += escaped;
+    } else {
+      shown += char(c);
+    }
+  }
+  if (shownBytes < value.size()) shown += "... (" + std::to_string(value.size()) + " characters)";
+  return shown;
+}
+
 bool SettingOn(const char *name) {
   const char *value = std::getenv(name);
   return value && *value && std::strcmp(value, "0") != 0;

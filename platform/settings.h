@@ -24,5 +24,8 @@ const char *ProgramName();
 // A whole number of a setting, decimal (leading zeros and all: 070 is 70) or 0x-hexadecimal,
 // spaces around it ignored, no sign: true and the value when it lies in min..max.
 bool ParseSettingNumber(const std::string &text, long min, long max, long *value);
+// A value the user gave, fit for one line of a message: control characters escaped (a newline
+// would split the line, an escape sequence would reach the terminal) and a long value cut.
+std::string Printable(const std::string &value);
 // Whether an environment variable is set to anything but empty or "0".
 bool SettingOn(const char *name);

@@ -24,7 +24,7 @@ void ReadStartPosition() {
   if (!ParseSettingNumber(setting, 0, kSkipPosition - 1, &value)) {
     FailStartUp(kExitBadEnvironment,
                 "bad WAVLOR_START \"%s\": give a music position, order * 256 + row (0x1a20)",
-                setting);
+                Printable(setting).c_str());
   }
   startPosition = int(value);
   startSetting = setting;
@@ -44,12 +44,12 @@ std::string StartPositionProblem(const JGMOD *module, int showLastPosition) {
     std::snprintf(problem, sizeof problem,
                   "bad WAVLOR_START \"%s\": past the end of the show; the last position it can "
                   "start at is 0x%04x",
-                  startSetting, last);
+                  Printable(startSetting).c_str(), last);
   } else if ((startPosition & 0xff) >= rows) {
     // The player cannot be sought to a row its pattern does not have.
     std::snprintf(problem, sizeof problem,
                   "bad WAVLOR_START \"%s\": order 0x%02x has %d rows, 0x%04x to 0x%04x",
-                  startSetting, order, rows, order * 256, order * 256 + rows - 1);
+                  Printable(startSetting).c_str(), order, rows, order * 256, order * 256 + rows - 1);
   } else {
     return "";
   }
