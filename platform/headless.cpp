@@ -13,6 +13,7 @@
 #include "jgmod.h"
 #include "key_script.h"
 #include "memory_screen.h"
+#include "picture_fit.h"
 #include "platform.h"
 #include "screen_hash.h"
 #include "settings.h"
@@ -157,6 +158,10 @@ class Headless : public Platform {
                     Printable(rate).c_str(), kMaxFramesPerSecond);
       }
     }
+    // Live-only settings are not used here, but a bad one is refused as a live run refuses it:
+    // a command that works headless must not fail on the desktop.
+    AspectFromEnvironment();
+    ScaleFromEnvironment();
     StartFrameTimes();
     if (const char *path = std::getenv("WAVLOR_REPORT"); path && *path) {
       reportPath = path;

@@ -394,6 +394,19 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
        4,
        "wavlor2: bad WAVLOR_FPS \"-4294967295\""},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_KEYS", "ESC:soon"}}, 4, "wavlor2: bad WAVLOR_KEYS"},
+      // Live-only settings are refused headless too, as a live run would refuse them.
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_SCALE", "9"}}, 4, "wavlor2: bad WAVLOR_SCALE \"9\""},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_ASPECT", "16:9"}},
+       4,
+       "wavlor2: bad WAVLOR_ASPECT \"16:9\""},
+      // A value stays on its one line: control characters escaped, a long value cut.
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_START", "1\n\x1b[2J"}},
+       4,
+       "wavlor2: bad WAVLOR_START \"1\\n\\x1b[2J\": give a music position"},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", std::string(10000, '7')}},
+       4,
+       "wavlor2: bad WAVLOR_FPS \"7777777777777777777777777777777777777777777777777777777777777777"
+       "7777777777777777... (10000 characters)\": give frames per second"},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_START", "0x1g"}},
        4,
        "wavlor2: bad WAVLOR_START \"0x1g\""},
