@@ -89,10 +89,11 @@ TEST(DatafileProblem, HeadersClaimingWhatTheLoaderCannotReadAreRefusedNamingTheO
        23,
        {0xff, 0xff, 0xff, 0xff},
        "object 0 (PIC) has the end marker as its type, which nothing loads"},
-      {"a type whose loader is not followed",
+      {"a bitmap's contents read as a font",
        23,
        {'F', 'O', 'N', 'T'},
-       "object 0 (PIC) is a FONT object, which the shows never read"},
+       "object 0 (PIC) is an old font of 224 glyphs 8 rows high, which needs 1792 bytes; it "
+       "holds 12 bytes"},
       {"stored size that disagrees",
        27,
        {0x00, 0x00, 0x00, 0x0f},
@@ -173,6 +174,185 @@ TEST(DatafileProblem, RleRunsMustFillEachRowAndEndIt) {
   };
   for (const auto &c : cases) {
     EXPECT_EQ(Problem(sprite(c.runs)), c.problem);
+  }
+}
+
+// Object contents as the loaders read them: big-endian words and longs (`w`, `l`), little-endian
+// longs (`il`, truecolour runs) and plain bytes.
+struct Contents {
+  std::vector<uint8_t> bytes;
+  Contents &w(uint16_t value) {
+    PutWord(bytes, value);
+    return *this;
+  }
+  Contents &l(uint32_t value) {
+    PutLong(bytes, value);
+    return *this;
+  }
+  Contents &il(uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
+    return *this;
+  }
+  Contents &b(std::vector<uint8_t> values) {
+    bytes.insert(bytes.end(), values.begin(), values.end());
+    return *this;
+  }
+  Contents &n(size_t count, uint8_t value = 0x5a) {
+    bytes.insert(bytes.end(), count, value);
+    return *this;
+  }
+};
+
+// A datafile of one object of `type`, stored as it is.
+std::vector<uint8_t> OneObject(uint32_t type, const std::vector<uint8_t> &contents) {
+  std::vector<uint8_t> bytes;
+  PutLong(bytes, DAT_MAGIC);
+  PutLong(bytes, 1);
+  PutLong(bytes, type);
+  PutLong(bytes, uint32_t(contents.size()));
+  PutLong(bytes, uint32_t(contents.size()));
+  bytes.insert(bytes.end(), contents.begin(), contents.end());
+  return bytes;
+}
+
+// Fonts, samples, MIDI, compiled sprites and truecolour RLE sprites, each small and whole, then
+// damaged: cut short, counts larger than the object, sizes that overflow.
+struct KindCase {
+  const char *what;
+  uint32_t type;
+  Contents contents;
+  std::string problem;
+};
+
+std::vector<KindCase> KindCases() {
+  constexpr uint32_t kEol = MASK_COLOR_32;
+  return {
+      // Fonts: ranges of mono glyphs (rows padded to bytes) or of colour glyph bitmaps.
+      {"mono ranges", DAT_FONT,
+       Contents()
+           .w(0)
+           .w(2)
+           .b({1})
+           .l(32)
+           .l(33)
+           .w(3)
+           .w(2)
+           .n(2)
+           .w(9)
+           .w(1)
+           .n(2)
+           .b({255})
+           .l(65)
+           .l(65)
+           .w(8)
+           .w(1)
+           .n(1),
+       ""},
+      {"8-bit colour range", DAT_FONT,
+       Contents().w(0).w(1).b({0}).l(48).l(49).w(2).w(2).n(4).w(1).w(1).n(1), ""},
+      {"colour ranges of 16 and 32 bits", DAT_FONT,
+       Contents().w(0).w(2).b({16}).l(48).l(48).w(2).w(1).n(4).b({32}).l(50).l(50).w(1).w(2).n(6),
+       ""},
+      {"old fixed font", DAT_FONT, Contents().w(2).n(448), ""},
+      {"old proportional font", DAT_FONT, Contents().w(0xffff).w(2).w(3).n(6).w(1).w(1).n(1), ""},
+      {"no font header", DAT_FONT, Contents().b({0}), "object 0 ends inside its font header"},
+      {"no ranges", DAT_FONT, Contents().w(0).w(0), "object 0 is a font of no ranges"},
+      {"more ranges than there are", DAT_FONT,
+       Contents().w(0).w(3).b({1}).l(32).l(32).w(1).w(1).n(1),
+       "object 0 ends inside the header of range 1"},
+      {"mono and colour mixed", DAT_FONT,
+       Contents().w(0).w(2).b({1}).l(32).l(32).w(1).w(1).n(1).b({0}).l(33).l(33).w(1).w(1).n(1),
+       "object 0 mixes mono and colour glyphs at range 1"},
+      {"colour depth the loader does not read", DAT_FONT,
+       Contents().w(0).w(1).b({12}).l(32).l(32).w(1).w(1).n(2),
+       "object 0 has range 0 of depth 12, which Allegro's loader does not read"},
+      {"range of more glyphs than the object holds", DAT_FONT,
+       Contents().w(0).w(1).b({1}).l(0).l(0x7ffffffe).w(1).w(1).n(1),
+       "object 0 has range 0 of characters 0 to 2147483646, more glyphs than the 5 bytes left can "
+       "hold"},
+      {"range whose end overflows", DAT_FONT,
+       Contents().w(0).w(1).b({1}).l(0).l(0x7fffffff).w(1).w(1).n(1),
+       "object 0 has range 0 of characters 0 to 2147483647, more glyphs than the 5 bytes left can "
+       "hold"},
+      {"range backwards", DAT_FONT, Contents().w(0).w(1).b({0}).l(40).l(30).w(1).w(1).n(1),
+       "object 0 has range 0 of characters 40 to 30, more glyphs than the 5 bytes left can hold"},
+      {"mono glyph larger than the object", DAT_FONT,
+       Contents().w(0).w(1).b({1}).l(32).l(32).w(200).w(200).n(2),
+       "object 0 has the glyph of character 32 of 200x200, which needs 5000 bytes, with 2 bytes "
+       "left"},
+      {"colour glyph cut", DAT_FONT, Contents().w(0).w(1).b({16}).l(65).l(66).w(2).w(2).n(8).w(2),
+       "object 0 ends inside the glyph of character 66"},
+      {"old fixed font cut", DAT_FONT, Contents().w(2).n(447),
+       "object 0 is an old font of 224 glyphs 2 rows high, which needs 448 bytes; it holds 447 "
+       "bytes"},
+      {"old proportional glyph cut", DAT_FONT, Contents().w(0xffff).w(2).w(3).n(6).w(4).w(4).n(3),
+       "object 0 has glyph 1 of 4x4, which needs 16 bytes, with 3 bytes left"},
+      // Samples: bits (negative for stereo), frequency, length, then the data.
+      {"8-bit mono sample", DAT_SAMPLE, Contents().w(8).w(22050).l(3).n(3), ""},
+      {"16-bit stereo sample", DAT_SAMPLE, Contents().w(uint16_t(-16)).w(44100).l(2).n(8), ""},
+      {"sample header cut", DAT_SAMPLE, Contents().w(8).w(22050).w(0),
+       "object 0 ends inside its sample header"},
+      {"sample of 12 bits", DAT_SAMPLE, Contents().w(12).w(8000).l(1).n(2),
+       "object 0 is a sample of 12 bits, which Allegro reads as 16"},
+      {"sample longer than its data", DAT_SAMPLE, Contents().w(uint16_t(-16)).w(44100).l(3).n(8),
+       "object 0 is a sample of 3 stereo 16-bit samples, which needs 12 bytes; it holds 8 bytes"},
+      {"sample length whose size overflows", DAT_SAMPLE,
+       Contents().w(uint16_t(-16)).w(44100).l(0xffffffff).n(8),
+       "object 0 is a sample of 4294967295 stereo 16-bit samples, which needs 17179869180 bytes; "
+       "it "
+       "holds 8 bytes"},
+      // MIDI: divisions, then 32 tracks each with a length.
+      {"MIDI", DAT_MIDI, Contents().w(96).l(4).b({0, 0xff, 0x2f, 0}).n(31 * 4, 0), ""},
+      {"MIDI of too few tracks", DAT_MIDI, Contents().w(96).n(10 * 4, 0),
+       "object 0 ends before the length of track 10"},
+      {"MIDI track longer than the object", DAT_MIDI, Contents().w(96).l(200).n(4).n(31 * 4, 0),
+       "object 0 has track 0 of 200 bytes, with 128 bytes left"},
+      {"MIDI track of a negative length", DAT_MIDI,
+       Contents().w(96).n(5 * 4, 0).l(0x80000000).n(26 * 4, 0),
+       "object 0 has track 5 of -2147483648 bytes, with 104 bytes left"},
+      // Compiled sprites are bitmaps that the loader compiles.
+      {"32-bit compiled sprite", DAT_C_SPRITE, Contents().w(32).w(2).w(2).n(12), ""},
+      {"8-bit mode-X compiled sprite", DAT_XC_SPRITE, Contents().w(8).w(2).w(2).n(4), ""},
+      {"compiled sprite short of pixels", DAT_C_SPRITE, Contents().w(32).w(2).w(2).n(11),
+       "object 0 holds 11 bytes of pixels; a 2x2 bitmap of depth 32 needs 12"},
+      // Truecolour RLE sprites of 3x1: two solid pixels of red, green, blue (and alpha at -32),
+      // a skip of one, the end of the row; five longs in memory.
+      {"32-bit RLE sprite", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(2).n(6).il(uint32_t(-1)).il(kEol), ""},
+      {"32-bit RLE sprite with alpha", DAT_RLE_SPRITE,
+       Contents().w(uint16_t(-32)).w(3).w(1).l(20).il(2).n(8).il(uint32_t(-1)).il(kEol), ""},
+      {"24-bit RLE sprite", DAT_RLE_SPRITE,
+       Contents().w(24).w(3).w(1).l(20).il(2).n(6).il(uint32_t(-1)).il(kEol), ""},
+      {"RLE size larger than its runs", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(0x7ffffff0).il(2).n(6).il(uint32_t(-1)).il(kEol),
+       "object 0 announces 2147483632 bytes of runs, but its rows take 20"},
+      {"RLE size smaller than its runs", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(16).il(2).n(6).il(uint32_t(-1)).il(kEol),
+       "object 0 announces 16 bytes of runs, but its rows take 20"},
+      {"RLE run larger than the object", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(0x7fffffff).n(6).il(uint32_t(-1)).il(kEol),
+       "object 0 has runs that end in row 0"},
+      {"RLE skip past the width", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(2).n(6).il(0x80000000).il(kEol),
+       "object 0 has runs past its width of 3 in row 0"},
+      {"RLE row without its end", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(2).n(6).il(uint32_t(-1)),
+       "object 0 has runs that end in row 0"},
+      {"RLE sprite of depth 12", DAT_RLE_SPRITE, Contents().w(12).w(3).w(1).l(0),
+       "object 0 is an RLE sprite of depth 12, which Allegro's loader does not read"},
+  };
+}
+
+TEST(DatafileProblem, FontsSamplesMidiAndTruecolourSpritesAreFollowedAsTheirLoadersReadThem) {
+  for (const KindCase &c : KindCases()) {
+    EXPECT_EQ(Problem(OneObject(c.type, c.contents.bytes)), c.problem) << c.what;
+    // Every whole object but the old proportional font, which is read up to its end, needs all of
+    // its bytes.
+    if (!c.problem.empty() || c.contents.bytes[0] == 0xff) continue;
+    for (size_t cut = 0; cut < c.contents.bytes.size(); ++cut) {
+      std::vector<uint8_t> contents(c.contents.bytes.begin(), c.contents.bytes.begin() + long(cut));
+      EXPECT_EQ(Problem(OneObject(c.type, contents)).rfind("object 0 ", 0), 0u) << c.what << cut;
+    }
   }
 }
 
