@@ -397,12 +397,15 @@ class DatafileFromAllegro : public HeadlessTest {
       EXPECT_NE(problem, "");
       return false;
     }
-    for (int depth : {8, 16}) {
+    for (int depth : {8, 16, 32}) {
       BITMAP *target = create_bitmap_ex(depth, 64, 64);
       for (DATAFILE *object = loaded; object->type != DAT_END; ++object) {
         auto *sprite = static_cast<RLE_SPRITE *>(object->dat);
         if (object->type == DAT_RLE_SPRITE && sprite->color_depth == depth) {
           draw_rle_sprite(target, sprite, 3, -2);
+        }
+        if (object->type == DAT_FONT && depth == 8) {
+          textout_ex(target, static_cast<FONT *>(object->dat), " !0AB", 1, 1, 7, -1);
         }
       }
       destroy_bitmap(target);
@@ -520,6 +523,259 @@ TEST_F(DatafileFromAllegro, EveryByteFlipIsRefusedNamingAnObjectOrLoadsAndDrawsS
     }
     EXPECT_GT(refused, 0) << compress;
     EXPECT_GT(loaded, 0) << compress;
+  }
+}
+
+// What the dat tool is given to make a datafile of fonts, a sample, MIDI and sprites.
+class DatToolObjects : public DatafileFromAllegro {
+ protected:
+  // The sample's bytes, the MIDI track's events, and the picture of the sprites (magic pink is
+  // left out of them).
+  const std::vector<uint8_t> samples_ = {128, 200, 50, 128, 129};
+  const std::vector<uint8_t> track_ = {0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xff, 0x2f, 0};
+
+  static int PicturePixel(int x, int y) {
+    return (x + y) % 3 == 0 ? makecol24(255, 0, 255) : makecol24(x * 20, y * 30, 90);
+  }
+
+  // Writes the source files and has the dat tool make "media.dat" of them, uncompressed.
+  std::string Make() {
+    std::string folder = Folder();
+    std::vector<uint8_t> bios(2048);
+    for (size_t i = 0; i < bios.size(); ++i) bios[i] = uint8_t(i * 7);
+    WriteBytes(folder + "/mono.fnt", bios);
+    // A colour font as the dat tool reads one from a picture: glyphs of 4x5 in cells whose
+    // corners are colour 255.
+    BITMAP *grid = create_bitmap_ex(8, 16, 7);
+    clear_to_color(grid, 255);
+    for (int glyph = 0; glyph < 3; ++glyph) {
+      for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 4; ++x)
+          putpixel(grid, 1 + glyph * 5 + x, 1 + y, (x + y) % 2 ? 10 + glyph : 3);
+      }
+    }
+    PALETTE palette;
+    for (int i = 0; i < PAL_SIZE; ++i) palette[i] = {uint8_t(i / 4), uint8_t(63 - i / 4), 20, 0};
+    save_bitmap((folder + "/glyphs.bmp").c_str(), grid, palette);
+    destroy_bitmap(grid);
+    BITMAP *picture = create_bitmap_ex(24, 6, 4);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) putpixel(picture, x, y, PicturePixel(x, y));
+    }
+    for (const char *name : {"rle.bmp", "cmp.bmp"})
+      save_bitmap((folder + "/" + name).c_str(), picture, nullptr);
+    destroy_bitmap(picture);
+    BITMAP *small = create_bitmap_ex(8, 4, 4);
+    clear_to_color(small, 9);
+    save_bitmap((folder + "/xcmp.bmp").c_str(), small, palette);
+    destroy_bitmap(small);
+    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F'};
+    auto little = [&](uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) wav.push_back(uint8_t(value >> (8 * i)));
+    };
+    little(36 + uint32_t(samples_.size()), 4);
+    for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
+    little(16, 4), little(1, 2), little(1, 2), little(11025, 4), little(11025, 4), little(1, 2);
+    little(8, 2);
+    for (char c : std::string("data")) wav.push_back(uint8_t(c));
+    little(uint32_t(samples_.size()), 4);
+    wav.insert(wav.end(), samples_.begin(), samples_.end());
+    WriteBytes(folder + "/tone.wav", wav);
+    std::vector<uint8_t> midi = {'M', 'T', 'h', 'd'};
+    PutLong(midi, 6), PutWord(midi, 0), PutWord(midi, 1), PutWord(midi, 96);
+    midi.insert(midi.end(), {'M', 'T', 'r', 'k'});
+    PutLong(midi, uint32_t(track_.size()));
+    midi.insert(midi.end(), track_.begin(), track_.end());
+    WriteBytes(folder + "/tune.mid", midi);
+    std::string dat = "cd " + folder + " && " + ALLEGRO_DAT + " -n0 -a ";
+    for (std::string adding :
+         {"-t FONT media.dat mono.fnt glyphs.bmp", "-t SAMP media.dat tone.wav",
+          "-t MIDI media.dat tune.mid", "-bpp 32 -t RLE media.dat rle.bmp",
+          "-bpp 32 -t CMP media.dat cmp.bmp", "-t XCMP media.dat xcmp.bmp"}) {
+      EXPECT_EQ(std::system((dat + adding + " >/dev/null").c_str()), 0) << adding;
+    }
+    return folder + "/media.dat";
+  }
+
+  // The sprite's pixels drawn over black, as the picture was made.
+  void ExpectPicture(BITMAP *drawn, const char *what) {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        int source = PicturePixel(x, y);
+        int expected = source == makecol24(255, 0, 255)
+                           ? 0
+                           : makecol32(getr24(source), getg24(source), getb24(source));
+        EXPECT_EQ(getpixel(drawn, x, y), expected) << what << " " << x << "," << y;
+      }
+    }
+  }
+};
+
+TEST_F(DatToolObjects, LoadAsTheyWereMadeWhetherStoredPlainOrCompressed) {
+  std::string made = Make();
+  set_color_conversion(COLORCONV_NONE);
+  for (const char *compression : {"-c0", "-c1", "-c2"}) {
+    ASSERT_EQ(
+        std::system(
+            (std::string(ALLEGRO_DAT) + " " + compression + " " + made + " >/dev/null").c_str()),
+        0);
+    std::string problem;
+    DATAFILE *loaded = LoadCheckedDatafile(made.c_str(), {}, &problem);
+    ASSERT_NE(loaded, nullptr) << compression << ": " << problem;
+    auto object = [&](const char *name, int type) -> void * {
+      DATAFILE *found = find_datafile_object(loaded, name);
+      EXPECT_NE(found, nullptr) << name;
+      EXPECT_EQ(found ? found->type : 0, type) << name;
+      return found ? found->dat : nullptr;
+    };
+    auto *mono = static_cast<FONT *>(object("MONO_FNT", DAT_FONT));
+    ASSERT_TRUE(mono && is_mono_font(mono));
+    EXPECT_EQ(text_height(mono), 8);
+    EXPECT_EQ(get_font_range_begin(mono, 0), 0);
+    EXPECT_EQ(get_font_range_end(mono, 0), 255);
+    auto *glyphs = static_cast<FONT *>(object("GLYPHS_BMP", DAT_FONT));
+    ASSERT_TRUE(glyphs && is_color_font(glyphs));
+    EXPECT_EQ(get_font_range_begin(glyphs, 0), ' ');
+    EXPECT_EQ(get_font_range_end(glyphs, 0), '"');
+    BITMAP *text = create_bitmap_ex(8, 8, 8);
+    clear_bitmap(text);
+    textout_ex(text, glyphs, "!", 0, 0, -1, -1);
+    EXPECT_EQ(getpixel(text, 0, 0), 3);
+    EXPECT_EQ(getpixel(text, 1, 0), 11);
+    EXPECT_EQ(getpixel(text, 3, 3), 3);
+    destroy_bitmap(text);
+    auto *sample = static_cast<SAMPLE *>(object("TONE_WAV", DAT_SAMPLE));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->bits, 8);
+    EXPECT_FALSE(sample->stereo);
+    EXPECT_EQ(sample->freq, 11025);
+    ASSERT_EQ(sample->len, samples_.size());
+    EXPECT_EQ(std::memcmp(sample->data, samples_.data(), samples_.size()), 0);
+    auto *midi = static_cast<MIDI *>(object("TUNE_MID", DAT_MIDI));
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->divisions, 96);
+    ASSERT_EQ(midi->track[0].len, int(track_.size()));
+    EXPECT_EQ(std::memcmp(midi->track[0].data, track_.data(), track_.size()), 0);
+    EXPECT_EQ(midi->track[1].len, 0);
+    BITMAP *drawn = create_bitmap_ex(32, 6, 4);
+    auto *sprite = static_cast<RLE_SPRITE *>(object("RLE_BMP", DAT_RLE_SPRITE));
+    ASSERT_TRUE(sprite && sprite->color_depth == 32);
+    clear_bitmap(drawn);
+    draw_rle_sprite(drawn, sprite, 0, 0);
+    ExpectPicture(drawn, "RLE_BMP");
+    auto *compiled = static_cast<COMPILED_SPRITE *>(object("CMP_BMP", DAT_C_SPRITE));
+    ASSERT_NE(compiled, nullptr);
+    clear_bitmap(drawn);
+    draw_compiled_sprite(drawn, compiled, 0, 0);
+    ExpectPicture(drawn, "CMP_BMP");
+    destroy_bitmap(drawn);
+    EXPECT_NE(object("XCMP_BMP", DAT_XC_SPRITE), nullptr);
+    unload_datafile(loaded);
+  }
+}
+
+TEST_F(DatToolObjects, SeededDamageIsRefusedNamingTheObjectOrLoadsAndDrawsSafely) {
+  std::string made = Make();
+  for (const char *compression : {"-c0", "-c1"}) {
+    ASSERT_EQ(
+        std::system(
+            (std::string(ALLEGRO_DAT) + " " + compression + " " + made + " >/dev/null").c_str()),
+        0);
+    std::vector<uint8_t> good = ReadBytes(made);
+    std::mt19937 random(7);
+    int refused = 0, loaded = 0;
+    for (int i = 0; i < 400; ++i) {
+      std::vector<uint8_t> bytes = good;
+      bytes[12 + random() % (bytes.size() - 12)] ^= uint8_t(1 + random() % 255);
+      std::string problem = Problem({bytes.begin() + 4, bytes.end()});
+      if (!problem.empty()) {
+        ++refused;
+        ASSERT_EQ(problem.rfind("object ", 0), 0u) << problem;
+        continue;
+      }
+      ASSERT_TRUE(LoadAndDraw(bytes)) << compression << " " << i;
+      ++loaded;
+    }
+    EXPECT_GT(refused, 0) << compression;
+    EXPECT_GT(loaded, 0) << compression;
+  }
+}
+
+// A show's datafile with a font and a sample added after the objects it reads still loads; the
+// same with the font damaged is refused, naming the font.
+TEST_F(DatToolObjects, AShowsDatafileWithAFontAndASampleInUnusedSlotsLoads) {
+  std::vector<uint8_t> media = ReadBytes(Make());
+  std::vector<ObjectSpan> objects = TopLevelObjects(media);
+  // Each object from where the one before it ends, its name included.
+  auto whole = [&](size_t index) {
+    size_t start = index == 0 ? 12 : objects[index - 1].at + objects[index - 1].size;
+    return std::vector<uint8_t>(media.begin() + long(start),
+                                media.begin() + long(objects[index].at + objects[index].size));
+  };
+  std::vector<uint8_t> font = whole(1), sample = whole(2);  // GLYPHS_BMP, TONE_WAV
+  ASSERT_EQ(objects[1].type, uint32_t(DAT_FONT));
+  ASSERT_EQ(objects[2].type, uint32_t(DAT_SAMPLE));
+  set_color_conversion(COLORCONV_NONE);
+  for (const char *name : {"wavlor.dat", "wavlor2.dat"}) {
+    std::vector<uint8_t> show = ReadBytes(std::string(ASSET_DIR) + "/" + name);
+    uint32_t count = LongAt(show, 8);
+    PutLongAt(show, 8, count + 2);
+    size_t fontAt = show.size();
+    show.insert(show.end(), font.begin(), font.end());
+    show.insert(show.end(), sample.begin(), sample.end());
+    std::string path = Folder() + "/" + name, problem;
+    WriteBytes(path, show);
+    DATAFILE *loaded = LoadCheckedDatafile(path.c_str(), {}, &problem);
+    ASSERT_NE(loaded, nullptr) << name << ": " << problem;
+    EXPECT_EQ(loaded[count].type, DAT_FONT) << name;
+    EXPECT_STREQ(get_datafile_property(&loaded[count], DAT_NAME), "GLYPHS_BMP");
+    EXPECT_EQ(static_cast<SAMPLE *>(loaded[count + 1].dat)->len, samples_.size()) << name;
+    EXPECT_EQ(loaded[count + 2].type, DAT_END) << name;
+    unload_datafile(loaded);
+    // The font's range made to announce a glyph more than it holds.
+    size_t lastAt = fontAt + (objects[1].at - (objects[0].at + objects[0].size)) + 4 + 1 + 4;
+    ASSERT_EQ(LongAt(show, lastAt), uint32_t('"'));
+    PutLongAt(show, lastAt, '#');
+    WriteBytes(path, show);
+    EXPECT_EQ(LoadCheckedDatafile(path.c_str(), {}, &problem), nullptr) << name;
+    EXPECT_EQ(problem, "object " + std::to_string(count) +
+                           " (GLYPHS_BMP) ends inside the glyph of character 35")
+        << name;
+  }
+}
+
+// The old proportional font is read until the loader sees its end. When the object is compressed
+// and its last byte comes out of a back-reference, Allegro's reader does not flag the end there,
+// and the loader takes the next object's bytes for another glyph.
+TEST_F(DatafileFromAllegro, ACompressedOldFontIsRefusedWhereTheLoaderCannotSeeItsEnd) {
+  for (bool repeated : {false, true}) {
+    std::string path = Folder() + "/old-font.dat";
+    PACKFILE *file = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+    pack_mputl(DAT_MAGIC, file);
+    pack_mputl(2, file);
+    pack_mputl(DAT_FONT, file);
+    PACKFILE *chunk = pack_fopen_chunk(file, TRUE);
+    pack_mputw(0xffff, chunk);
+    pack_mputw(8, chunk);
+    pack_mputw(8, chunk);
+    for (int i = 0; i < 64; ++i) pack_putc(repeated ? 0 : i, chunk);
+    pack_fclose_chunk(chunk);
+    pack_mputl(DAT_PALETTE, file);
+    chunk = pack_fopen_chunk(file, FALSE);
+    for (int i = 0; i < PAL_SIZE * 4; ++i) pack_putc(i % 64, chunk);
+    pack_fclose_chunk(chunk);
+    pack_fclose(file);
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(Problem({bytes.begin() + 4, bytes.end()}),
+              repeated ? "object 0 is an old font of fewer than 224 glyphs, compressed so that "
+                         "Allegro's loader reads on past its end"
+                       : "")
+        << repeated;
+    // What Allegro's own loader makes of it: the palette after the font is lost when refused.
+    DATAFILE *loaded = load_datafile(path.c_str());
+    bool whole = loaded && loaded[1].type == DAT_PALETTE && loaded[1].size == PAL_SIZE * 4;
+    EXPECT_EQ(whole, !repeated);
+    if (loaded) unload_datafile(loaded);
   }
 }
 
