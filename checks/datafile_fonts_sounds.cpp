@@ -34,7 +34,7 @@ std::string ProportionalFontProblem(DatafileReader &reader, bool endUnflagged) {
   for (int glyph = 0; glyph < kOldFontGlyphs; ++glyph) {
     if (reader.left() == 0) {
       if (!endUnflagged) return "";
-      return "is an old font of " + std::to_string(glyph) +
+      return "is an old font of fewer than " + std::to_string(kOldFontGlyphs) +
              " glyphs, compressed so that Allegro's loader reads on past its end";
     }
     std::string which = "glyph " + std::to_string(glyph);
