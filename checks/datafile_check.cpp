@@ -51,30 +51,39 @@ std::string Label(int index, const std::string &name, const std::string &contain
   return label;
 }
 
-// Types whose loaders Allegro registers and this check does not follow, and the end marker, for
-// which the loader finds an empty slot and calls no function at all. Every other type but a
-// datafile, a bitmap and an RLE sprite is loaded as plain bytes.
-bool LoaderNotFollowed(int32_t type) {
-  return type == DAT_END || type == DAT_FONT || type == DAT_SAMPLE || type == DAT_MIDI ||
-         type == DAT_C_SPRITE || type == DAT_XC_SPRITE;
-}
-
 std::string ObjectListProblem(DatafileReader &reader, const std::string &container, int nesting);
 
 // What is wrong with an object's contents, naming the object (or, inside a nested datafile, the
-// object there that is wrong).
-std::string ContentsProblem(const uint8_t *contents, size_t size, int32_t type,
+// object there that is wrong). Types without a loader of their own are read as plain bytes.
+std::string ContentsProblem(const uint8_t *contents, size_t size, int32_t type, bool endUnflagged,
                             const std::string &label, int nesting) {
   std::string problem;
-  if (type == DAT_FILE) {
-    if (nesting >= kMaxNesting) {
-      return label + " nests datafiles more than " + std::to_string(kMaxNesting) + " deep";
+  switch (type) {
+    case DAT_FILE: {
+      if (nesting >= kMaxNesting) {
+        return label + " nests datafiles more than " + std::to_string(kMaxNesting) + " deep";
+      }
+      DatafileReader nested(contents, size);
+      return ObjectListProblem(nested, label, nesting + 1);
     }
-    DatafileReader nested(contents, size);
-    return ObjectListProblem(nested, label, nesting + 1);
+    case DAT_BITMAP:
+    case DAT_C_SPRITE:  // compiled from a bitmap as it is loaded
+    case DAT_XC_SPRITE:
+      problem = BitmapProblem(contents, size);
+      break;
+    case DAT_RLE_SPRITE:
+      problem = RleSpriteProblem(contents, size);
+      break;
+    case DAT_FONT:
+      problem = FontProblem(contents, size, endUnflagged);
+      break;
+    case DAT_SAMPLE:
+      problem = SampleProblem(contents, size);
+      break;
+    case DAT_MIDI:
+      problem = MidiProblem(contents, size);
+      break;
   }
-  if (type == DAT_BITMAP) problem = BitmapProblem(contents, size);
-  if (type == DAT_RLE_SPRITE) problem = RleSpriteProblem(contents, size);
   return problem.empty() ? problem : label + " " + problem;
 }
 
@@ -119,10 +128,8 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
       }
     }
     std::string label = Label(index, name, container);
+    // The loader finds an empty slot for the end marker and calls no function at all.
     if (type == DAT_END) return label + " has the end marker as its type, which nothing loads";
-    if (LoaderNotFollowed(type)) {
-      return label + " is a " + TypeName(type) + " object, which the shows never read";
-    }
     int32_t storedSize, unpackedSize;
     if (!reader.long32(&storedSize) || !reader.long32(&unpackedSize)) {
       return label + ": " + place + " ends inside its header";
@@ -131,6 +138,7 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
     std::vector<uint8_t> unpacked;
     const uint8_t *contents = reader.at();
     size_t size, taken;
+    bool endUnflagged = false;
     if (unpackedSize >= 0) {
       size = taken = size_t(unpackedSize);
       if (reader.left() < size) {
@@ -151,6 +159,7 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
       unpacked = std::move(object.bytes);
       contents = unpacked.data();
       taken = object.consumed;
+      endUnflagged = object.endUnflagged;
     }
     // The loader goes on where the contents end; a lookup by name skips by the stored size.
     if (storedSize < 0 || size_t(storedSize) != taken) {
@@ -158,7 +167,7 @@ std::string ObjectListProblem(DatafileReader &reader, const std::string &contain
              std::to_string(taken);
     }
     reader.take(taken);
-    if (std::string problem = ContentsProblem(contents, size, type, label, nesting);
+    if (std::string problem = ContentsProblem(contents, size, type, endUnflagged, label, nesting);
         !problem.empty()) {
       return problem;
     }

@@ -22,8 +22,9 @@ struct ObjectRequirement {
 // Empty when Allegro's loader reads the datafile bytes (after the packfile magic, unpacked if the
 // whole file is compressed) safely: every object, property and nested datafile is where the
 // loader will look for it, objects compressed one by one unpack to their size and end where the
-// next one begins, every bitmap, sprite and palette is as large as its header says and every RLE
-// sprite's runs fit its size and width. Otherwise what is wrong, naming the first object that is
+// next one begins, every bitmap, sprite, font, sample and MIDI is as large as its header says and
+// every count in it fits what is left of it, and every RLE sprite's runs fit its size and width.
+// Otherwise what is wrong, naming the first object that is
 // wrong ("object 37 (PAL_PICTURE) unpacks to only 512 of its 1024 bytes before the file ends").
 std::string DatafileProblem(const uint8_t *bytes, size_t size);
 

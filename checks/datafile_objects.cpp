@@ -3,6 +3,7 @@
 #include "datafile_objects.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 
 #include <algorithm>
 #include <cstring>
@@ -111,6 +112,45 @@ std::string RunsProblem(const uint8_t *runs, size_t size, int bits, int width, i
   return "";
 }
 
+// A truecolour sprite's file holds each run count or skip as a little-endian long and each pixel
+// as red, green, blue (and alpha at -32); the loader writes every count, pixel and end-of-line
+// marker as a long into a buffer of the size the header announces, which must be exactly what the
+// rows take (a larger one would be allocated on the header's word alone).
+std::string TruecolourRunsProblem(DatafileReader &reader, size_t runBytes, int pixelBytes,
+                                  int width, int height) {
+  uint64_t longs = 0;
+  for (int y = 0; y < height; ++y) {
+    std::string row = " in row " + std::to_string(y);
+    int64_t x = 0;
+    for (;;) {
+      int32_t count;
+      const uint8_t *p;
+      if (!reader.take(4, &p)) return "has runs that end" + row;
+      count = int32_t(uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+      ++longs;
+      if (uint32_t(count) == MASK_COLOR_32) break;
+      if (count == 0) return "has a run of no pixels" + row;
+      if (count > 0) {
+        if (!reader.take(size_t(count) * size_t(pixelBytes))) return "has runs that end" + row;
+        longs += uint64_t(count);
+        x += count;
+      } else {
+        x -= count;
+      }
+      if (x > width) return "has runs past its width of " + std::to_string(width) + row;
+    }
+    if (x != width) {
+      return "has runs covering " + std::to_string(x) + " of its " + std::to_string(width) +
+             " pixels" + row;
+    }
+  }
+  if (longs * 4 != runBytes) {
+    return "announces " + std::to_string(runBytes) + " bytes of runs, but its rows take " +
+           std::to_string(longs * 4);
+  }
+  return "";
+}
+
 }  // namespace
 
 size_t MostUnpackedFrom(size_t available) {
@@ -136,11 +176,29 @@ UnpackedObject UnpackObject(const uint8_t *stream, size_t available, size_t size
       done += size_t(got);
     }
     object.bytes.resize(done);
+    object.endUnflagged = _al_lzss_incomplete_state(state) != 0;
   }
   if (state) free_lzss_unpack_data(state);
   if (file) pack_fclose(file);
   object.consumed = size_t(source.at - stream);
   return object;
+}
+
+int StoredPixelBytes(int depth) {
+  switch (depth) {
+    case 8:
+      return 1;
+    case 15:
+    case 16:
+      return 2;
+    case 24:
+    case 32:
+      return 3;
+    case -32:
+      return 4;
+    default:
+      return 0;
+  }
 }
 
 // Bitmaps and sprites start with depth (a signed word: -32 is 32-bit with alpha), width and
@@ -152,12 +210,7 @@ std::string BitmapProblem(const uint8_t *contents, size_t size) {
     return "ends inside its bitmap header";
   }
   depth = int16_t(depth);
-  // Bytes a pixel takes in the file: 32-bit pixels without alpha are stored as red, green, blue.
-  int bytes = depth == 8                   ? 1
-              : depth == 15 || depth == 16 ? 2
-              : depth == 24 || depth == 32 ? 3
-              : depth == -32               ? 4
-                                           : 0;
+  int bytes = StoredPixelBytes(depth);
   if (bytes == 0) {
     return "is a bitmap of depth " + std::to_string(depth) +
            ", which Allegro's loader does not read";
@@ -179,9 +232,13 @@ std::string RleSpriteProblem(const uint8_t *contents, size_t size) {
     return "ends inside its RLE sprite header";
   }
   depth = int16_t(depth);
-  // Truecolour sprites store pixels and counts in different sizes; the shows use none.
+  if (depth == 24 || depth == 32 || depth == -32) {
+    if (runBytes < 0) return "announces " + std::to_string(runBytes) + " bytes of runs";
+    return TruecolourRunsProblem(reader, size_t(runBytes), StoredPixelBytes(depth), width, height);
+  }
   if (depth != 8 && depth != 15 && depth != 16) {
-    return "is an RLE sprite of depth " + std::to_string(depth) + ", which the shows do not read";
+    return "is an RLE sprite of depth " + std::to_string(depth) +
+           ", which Allegro's loader does not read";
   }
   const uint8_t *runs;
   if (runBytes < 0 || !reader.take(size_t(runBytes), &runs)) {

@@ -1,5 +1,6 @@
 // The pieces of a datafile check: a reader of the file's big-endian numbers, objects compressed
-// one by one unpacked by Allegro's own LZSS reader, and the checks of pictures and sprites.
+// one by one unpacked by Allegro's own LZSS reader, and the checks of each kind of object Allegro's
+// loader reads other than as plain bytes.
 #pragma once
 
 #include <cstddef>
@@ -47,12 +48,28 @@ class DatafileReader {
 struct UnpackedObject {
   std::vector<uint8_t> bytes;  // fewer than asked when the stream ended first
   size_t consumed = 0;         // stream bytes the unpacking took
+  // The last byte came out of a back-reference: Allegro's reader then does not flag the end of
+  // the object at its last byte, only when asked for one more.
+  bool endUnflagged = false;
 };
 UnpackedObject UnpackObject(const uint8_t *stream, size_t available, size_t size);
 // The most bytes LZSS can unpack from `available` stream bytes.
 size_t MostUnpackedFrom(size_t available);
 
-// What is wrong with a bitmap's or an RLE sprite's contents (its depth, size and pixels, its
-// runs), in words that follow the object's name; empty when Allegro reads it safely and whole.
+// Bytes one pixel of a stored bitmap of this depth takes (-32 is 32-bit with alpha; 32-bit pixels
+// without alpha are stored as red, green, blue); 0 for a depth Allegro's loader does not read.
+int StoredPixelBytes(int depth);
+
+// What is wrong with an object's contents, in words that follow the object's name; empty when
+// Allegro's loader for the kind reads it safely and whole, every count and size within the object.
+// Bitmaps (and compiled sprites, which the loader reads as bitmaps): depth, size and pixels.
 std::string BitmapProblem(const uint8_t *contents, size_t size);
+// RLE sprites: each row's runs as the loader reads and the drawers walk them.
 std::string RleSpriteProblem(const uint8_t *contents, size_t size);
+// Fonts: the ranges of mono or colour glyphs, or the old fixed 8-pixel and proportional forms,
+// whose loader reads glyphs until it sees the end (`endUnflagged` as in UnpackedObject).
+std::string FontProblem(const uint8_t *contents, size_t size, bool endUnflagged);
+// Samples: bits, channels, frequency, length and the data that length needs.
+std::string SampleProblem(const uint8_t *contents, size_t size);
+// MIDI: divisions and 32 tracks, each with its length and data.
+std::string MidiProblem(const uint8_t *contents, size_t size);

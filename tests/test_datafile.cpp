@@ -89,10 +89,11 @@ TEST(DatafileProblem, HeadersClaimingWhatTheLoaderCannotReadAreRefusedNamingTheO
        23,
        {0xff, 0xff, 0xff, 0xff},
        "object 0 (PIC) has the end marker as its type, which nothing loads"},
-      {"a type whose loader is not followed",
+      {"a bitmap's contents read as a font",
        23,
        {'F', 'O', 'N', 'T'},
-       "object 0 (PIC) is a FONT object, which the shows never read"},
+       "object 0 (PIC) is an old font of 224 glyphs 8 rows high, which needs 1792 bytes; it "
+       "holds 12 bytes"},
       {"stored size that disagrees",
        27,
        {0x00, 0x00, 0x00, 0x0f},
@@ -176,6 +177,185 @@ TEST(DatafileProblem, RleRunsMustFillEachRowAndEndIt) {
   }
 }
 
+// Object contents as the loaders read them: big-endian words and longs (`w`, `l`), little-endian
+// longs (`il`, truecolour runs) and plain bytes.
+struct Contents {
+  std::vector<uint8_t> bytes;
+  Contents &w(uint16_t value) {
+    PutWord(bytes, value);
+    return *this;
+  }
+  Contents &l(uint32_t value) {
+    PutLong(bytes, value);
+    return *this;
+  }
+  Contents &il(uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
+    return *this;
+  }
+  Contents &b(std::vector<uint8_t> values) {
+    bytes.insert(bytes.end(), values.begin(), values.end());
+    return *this;
+  }
+  Contents &n(size_t count, uint8_t value = 0x5a) {
+    bytes.insert(bytes.end(), count, value);
+    return *this;
+  }
+};
+
+// A datafile of one object of `type`, stored as it is.
+std::vector<uint8_t> OneObject(uint32_t type, const std::vector<uint8_t> &contents) {
+  std::vector<uint8_t> bytes;
+  PutLong(bytes, DAT_MAGIC);
+  PutLong(bytes, 1);
+  PutLong(bytes, type);
+  PutLong(bytes, uint32_t(contents.size()));
+  PutLong(bytes, uint32_t(contents.size()));
+  bytes.insert(bytes.end(), contents.begin(), contents.end());
+  return bytes;
+}
+
+// Fonts, samples, MIDI, compiled sprites and truecolour RLE sprites, each small and whole, then
+// damaged: cut short, counts larger than the object, sizes that overflow.
+struct KindCase {
+  const char *what;
+  uint32_t type;
+  Contents contents;
+  std::string problem;
+};
+
+std::vector<KindCase> KindCases() {
+  constexpr uint32_t kEol = MASK_COLOR_32;
+  return {
+      // Fonts: ranges of mono glyphs (rows padded to bytes) or of colour glyph bitmaps.
+      {"mono ranges", DAT_FONT,
+       Contents()
+           .w(0)
+           .w(2)
+           .b({1})
+           .l(32)
+           .l(33)
+           .w(3)
+           .w(2)
+           .n(2)
+           .w(9)
+           .w(1)
+           .n(2)
+           .b({255})
+           .l(65)
+           .l(65)
+           .w(8)
+           .w(1)
+           .n(1),
+       ""},
+      {"8-bit colour range", DAT_FONT,
+       Contents().w(0).w(1).b({0}).l(48).l(49).w(2).w(2).n(4).w(1).w(1).n(1), ""},
+      {"colour ranges of 16 and 32 bits", DAT_FONT,
+       Contents().w(0).w(2).b({16}).l(48).l(48).w(2).w(1).n(4).b({32}).l(50).l(50).w(1).w(2).n(6),
+       ""},
+      {"old fixed font", DAT_FONT, Contents().w(2).n(448), ""},
+      {"old proportional font", DAT_FONT, Contents().w(0xffff).w(2).w(3).n(6).w(1).w(1).n(1), ""},
+      {"no font header", DAT_FONT, Contents().b({0}), "object 0 ends inside its font header"},
+      {"no ranges", DAT_FONT, Contents().w(0).w(0), "object 0 is a font of no ranges"},
+      {"more ranges than there are", DAT_FONT,
+       Contents().w(0).w(3).b({1}).l(32).l(32).w(1).w(1).n(1),
+       "object 0 ends inside the header of range 1"},
+      {"mono and colour mixed", DAT_FONT,
+       Contents().w(0).w(2).b({1}).l(32).l(32).w(1).w(1).n(1).b({0}).l(33).l(33).w(1).w(1).n(1),
+       "object 0 mixes mono and colour glyphs at range 1"},
+      {"colour depth the loader does not read", DAT_FONT,
+       Contents().w(0).w(1).b({12}).l(32).l(32).w(1).w(1).n(2),
+       "object 0 has range 0 of depth 12, which Allegro's loader does not read"},
+      {"range of more glyphs than the object holds", DAT_FONT,
+       Contents().w(0).w(1).b({1}).l(0).l(0x7ffffffe).w(1).w(1).n(1),
+       "object 0 has range 0 of characters 0 to 2147483646, more glyphs than the 5 bytes left can "
+       "hold"},
+      {"range whose end overflows", DAT_FONT,
+       Contents().w(0).w(1).b({1}).l(0).l(0x7fffffff).w(1).w(1).n(1),
+       "object 0 has range 0 of characters 0 to 2147483647, more glyphs than the 5 bytes left can "
+       "hold"},
+      {"range backwards", DAT_FONT, Contents().w(0).w(1).b({0}).l(40).l(30).w(1).w(1).n(1),
+       "object 0 has range 0 of characters 40 to 30, more glyphs than the 5 bytes left can hold"},
+      {"mono glyph larger than the object", DAT_FONT,
+       Contents().w(0).w(1).b({1}).l(32).l(32).w(200).w(200).n(2),
+       "object 0 has the glyph of character 32 of 200x200, which needs 5000 bytes, with 2 bytes "
+       "left"},
+      {"colour glyph cut", DAT_FONT, Contents().w(0).w(1).b({16}).l(65).l(66).w(2).w(2).n(8).w(2),
+       "object 0 ends inside the glyph of character 66"},
+      {"old fixed font cut", DAT_FONT, Contents().w(2).n(447),
+       "object 0 is an old font of 224 glyphs 2 rows high, which needs 448 bytes; it holds 447 "
+       "bytes"},
+      {"old proportional glyph cut", DAT_FONT, Contents().w(0xffff).w(2).w(3).n(6).w(4).w(4).n(3),
+       "object 0 has glyph 1 of 4x4, which needs 16 bytes, with 3 bytes left"},
+      // Samples: bits (negative for stereo), frequency, length, then the data.
+      {"8-bit mono sample", DAT_SAMPLE, Contents().w(8).w(22050).l(3).n(3), ""},
+      {"16-bit stereo sample", DAT_SAMPLE, Contents().w(uint16_t(-16)).w(44100).l(2).n(8), ""},
+      {"sample header cut", DAT_SAMPLE, Contents().w(8).w(22050).w(0),
+       "object 0 ends inside its sample header"},
+      {"sample of 12 bits", DAT_SAMPLE, Contents().w(12).w(8000).l(1).n(2),
+       "object 0 is a sample of 12 bits, which Allegro reads as 16"},
+      {"sample longer than its data", DAT_SAMPLE, Contents().w(uint16_t(-16)).w(44100).l(3).n(8),
+       "object 0 is a sample of 3 stereo 16-bit samples, which needs 12 bytes; it holds 8 bytes"},
+      {"sample length whose size overflows", DAT_SAMPLE,
+       Contents().w(uint16_t(-16)).w(44100).l(0xffffffff).n(8),
+       "object 0 is a sample of 4294967295 stereo 16-bit samples, which needs 17179869180 bytes; "
+       "it "
+       "holds 8 bytes"},
+      // MIDI: divisions, then 32 tracks each with a length.
+      {"MIDI", DAT_MIDI, Contents().w(96).l(4).b({0, 0xff, 0x2f, 0}).n(31 * 4, 0), ""},
+      {"MIDI of too few tracks", DAT_MIDI, Contents().w(96).n(10 * 4, 0),
+       "object 0 ends before the length of track 10"},
+      {"MIDI track longer than the object", DAT_MIDI, Contents().w(96).l(200).n(4).n(31 * 4, 0),
+       "object 0 has track 0 of 200 bytes, with 128 bytes left"},
+      {"MIDI track of a negative length", DAT_MIDI,
+       Contents().w(96).n(5 * 4, 0).l(0x80000000).n(26 * 4, 0),
+       "object 0 has track 5 of -2147483648 bytes, with 104 bytes left"},
+      // Compiled sprites are bitmaps that the loader compiles.
+      {"32-bit compiled sprite", DAT_C_SPRITE, Contents().w(32).w(2).w(2).n(12), ""},
+      {"8-bit mode-X compiled sprite", DAT_XC_SPRITE, Contents().w(8).w(2).w(2).n(4), ""},
+      {"compiled sprite short of pixels", DAT_C_SPRITE, Contents().w(32).w(2).w(2).n(11),
+       "object 0 holds 11 bytes of pixels; a 2x2 bitmap of depth 32 needs 12"},
+      // Truecolour RLE sprites of 3x1: two solid pixels of red, green, blue (and alpha at -32),
+      // a skip of one, the end of the row; five longs in memory.
+      {"32-bit RLE sprite", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(2).n(6).il(uint32_t(-1)).il(kEol), ""},
+      {"32-bit RLE sprite with alpha", DAT_RLE_SPRITE,
+       Contents().w(uint16_t(-32)).w(3).w(1).l(20).il(2).n(8).il(uint32_t(-1)).il(kEol), ""},
+      {"24-bit RLE sprite", DAT_RLE_SPRITE,
+       Contents().w(24).w(3).w(1).l(20).il(2).n(6).il(uint32_t(-1)).il(kEol), ""},
+      {"RLE size larger than its runs", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(0x7ffffff0).il(2).n(6).il(uint32_t(-1)).il(kEol),
+       "object 0 announces 2147483632 bytes of runs, but its rows take 20"},
+      {"RLE size smaller than its runs", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(16).il(2).n(6).il(uint32_t(-1)).il(kEol),
+       "object 0 announces 16 bytes of runs, but its rows take 20"},
+      {"RLE run larger than the object", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(0x7fffffff).n(6).il(uint32_t(-1)).il(kEol),
+       "object 0 has runs that end in row 0"},
+      {"RLE skip past the width", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(2).n(6).il(0x80000000).il(kEol),
+       "object 0 has runs past its width of 3 in row 0"},
+      {"RLE row without its end", DAT_RLE_SPRITE,
+       Contents().w(32).w(3).w(1).l(20).il(2).n(6).il(uint32_t(-1)),
+       "object 0 has runs that end in row 0"},
+      {"RLE sprite of depth 12", DAT_RLE_SPRITE, Contents().w(12).w(3).w(1).l(0),
+       "object 0 is an RLE sprite of depth 12, which Allegro's loader does not read"},
+  };
+}
+
+TEST(DatafileProblem, FontsSamplesMidiAndTruecolourSpritesAreFollowedAsTheirLoadersReadThem) {
+  for (const KindCase &c : KindCases()) {
+    EXPECT_EQ(Problem(OneObject(c.type, c.contents.bytes)), c.problem) << c.what;
+    // Every whole object but the old proportional font, which is read up to its end, needs all of
+    // its bytes.
+    if (!c.problem.empty() || c.contents.bytes[0] == 0xff) continue;
+    for (size_t cut = 0; cut < c.contents.bytes.size(); ++cut) {
+      std::vector<uint8_t> contents(c.contents.bytes.begin(), c.contents.bytes.begin() + long(cut));
+      EXPECT_EQ(Problem(OneObject(c.type, contents)).rfind("object 0 ", 0), 0u) << c.what << cut;
+    }
+  }
+}
+
 // Files written through Allegro's own packfile calls, as its grabber and dat tool write them.
 class DatafileFromAllegro : public HeadlessTest {
  protected:
@@ -217,12 +397,15 @@ class DatafileFromAllegro : public HeadlessTest {
       EXPECT_NE(problem, "");
       return false;
     }
-    for (int depth : {8, 16}) {
+    for (int depth : {8, 16, 32}) {
       BITMAP *target = create_bitmap_ex(depth, 64, 64);
       for (DATAFILE *object = loaded; object->type != DAT_END; ++object) {
         auto *sprite = static_cast<RLE_SPRITE *>(object->dat);
         if (object->type == DAT_RLE_SPRITE && sprite->color_depth == depth) {
           draw_rle_sprite(target, sprite, 3, -2);
+        }
+        if (object->type == DAT_FONT && depth == 8) {
+          textout_ex(target, static_cast<FONT *>(object->dat), " !0AB", 1, 1, 7, -1);
         }
       }
       destroy_bitmap(target);
@@ -340,6 +523,259 @@ TEST_F(DatafileFromAllegro, EveryByteFlipIsRefusedNamingAnObjectOrLoadsAndDrawsS
     }
     EXPECT_GT(refused, 0) << compress;
     EXPECT_GT(loaded, 0) << compress;
+  }
+}
+
+// What the dat tool is given to make a datafile of fonts, a sample, MIDI and sprites.
+class DatToolObjects : public DatafileFromAllegro {
+ protected:
+  // The sample's bytes, the MIDI track's events, and the picture of the sprites (magic pink is
+  // left out of them).
+  const std::vector<uint8_t> samples_ = {128, 200, 50, 128, 129};
+  const std::vector<uint8_t> track_ = {0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0xff, 0x2f, 0};
+
+  static int PicturePixel(int x, int y) {
+    return (x + y) % 3 == 0 ? makecol24(255, 0, 255) : makecol24(x * 20, y * 30, 90);
+  }
+
+  // Writes the source files and has the dat tool make "media.dat" of them, uncompressed.
+  std::string Make() {
+    std::string folder = Folder();
+    std::vector<uint8_t> bios(2048);
+    for (size_t i = 0; i < bios.size(); ++i) bios[i] = uint8_t(i * 7);
+    WriteBytes(folder + "/mono.fnt", bios);
+    // A colour font as the dat tool reads one from a picture: glyphs of 4x5 in cells whose
+    // corners are colour 255.
+    BITMAP *grid = create_bitmap_ex(8, 16, 7);
+    clear_to_color(grid, 255);
+    for (int glyph = 0; glyph < 3; ++glyph) {
+      for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 4; ++x)
+          putpixel(grid, 1 + glyph * 5 + x, 1 + y, (x + y) % 2 ? 10 + glyph : 3);
+      }
+    }
+    PALETTE palette;
+    for (int i = 0; i < PAL_SIZE; ++i) palette[i] = {uint8_t(i / 4), uint8_t(63 - i / 4), 20, 0};
+    save_bitmap((folder + "/glyphs.bmp").c_str(), grid, palette);
+    destroy_bitmap(grid);
+    BITMAP *picture = create_bitmap_ex(24, 6, 4);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) putpixel(picture, x, y, PicturePixel(x, y));
+    }
+    for (const char *name : {"rle.bmp", "cmp.bmp"})
+      save_bitmap((folder + "/" + name).c_str(), picture, nullptr);
+    destroy_bitmap(picture);
+    BITMAP *small = create_bitmap_ex(8, 4, 4);
+    clear_to_color(small, 9);
+    save_bitmap((folder + "/xcmp.bmp").c_str(), small, palette);
+    destroy_bitmap(small);
+    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F'};
+    auto little = [&](uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) wav.push_back(uint8_t(value >> (8 * i)));
+    };
+    little(36 + uint32_t(samples_.size()), 4);
+    for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
+    little(16, 4), little(1, 2), little(1, 2), little(11025, 4), little(11025, 4), little(1, 2);
+    little(8, 2);
+    for (char c : std::string("data")) wav.push_back(uint8_t(c));
+    little(uint32_t(samples_.size()), 4);
+    wav.insert(wav.end(), samples_.begin(), samples_.end());
+    WriteBytes(folder + "/tone.wav", wav);
+    std::vector<uint8_t> midi = {'M', 'T', 'h', 'd'};
+    PutLong(midi, 6), PutWord(midi, 0), PutWord(midi, 1), PutWord(midi, 96);
+    midi.insert(midi.end(), {'M', 'T', 'r', 'k'});
+    PutLong(midi, uint32_t(track_.size()));
+    midi.insert(midi.end(), track_.begin(), track_.end());
+    WriteBytes(folder + "/tune.mid", midi);
+    std::string dat = "cd " + folder + " && " + ALLEGRO_DAT + " -n0 -a ";
+    for (std::string adding :
+         {"-t FONT media.dat mono.fnt glyphs.bmp", "-t SAMP media.dat tone.wav",
+          "-t MIDI media.dat tune.mid", "-bpp 32 -t RLE media.dat rle.bmp",
+          "-bpp 32 -t CMP media.dat cmp.bmp", "-t XCMP media.dat xcmp.bmp"}) {
+      EXPECT_EQ(std::system((dat + adding + " >/dev/null").c_str()), 0) << adding;
+    }
+    return folder + "/media.dat";
+  }
+
+  // The sprite's pixels drawn over black, as the picture was made.
+  void ExpectPicture(BITMAP *drawn, const char *what) {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        int source = PicturePixel(x, y);
+        int expected = source == makecol24(255, 0, 255)
+                           ? 0
+                           : makecol32(getr24(source), getg24(source), getb24(source));
+        EXPECT_EQ(getpixel(drawn, x, y), expected) << what << " " << x << "," << y;
+      }
+    }
+  }
+};
+
+TEST_F(DatToolObjects, LoadAsTheyWereMadeWhetherStoredPlainOrCompressed) {
+  std::string made = Make();
+  set_color_conversion(COLORCONV_NONE);
+  for (const char *compression : {"-c0", "-c1", "-c2"}) {
+    ASSERT_EQ(
+        std::system(
+            (std::string(ALLEGRO_DAT) + " " + compression + " " + made + " >/dev/null").c_str()),
+        0);
+    std::string problem;
+    DATAFILE *loaded = LoadCheckedDatafile(made.c_str(), {}, &problem);
+    ASSERT_NE(loaded, nullptr) << compression << ": " << problem;
+    auto object = [&](const char *name, int type) -> void * {
+      DATAFILE *found = find_datafile_object(loaded, name);
+      EXPECT_NE(found, nullptr) << name;
+      EXPECT_EQ(found ? found->type : 0, type) << name;
+      return found ? found->dat : nullptr;
+    };
+    auto *mono = static_cast<FONT *>(object("MONO_FNT", DAT_FONT));
+    ASSERT_TRUE(mono && is_mono_font(mono));
+    EXPECT_EQ(text_height(mono), 8);
+    EXPECT_EQ(get_font_range_begin(mono, 0), 0);
+    EXPECT_EQ(get_font_range_end(mono, 0), 255);
+    auto *glyphs = static_cast<FONT *>(object("GLYPHS_BMP", DAT_FONT));
+    ASSERT_TRUE(glyphs && is_color_font(glyphs));
+    EXPECT_EQ(get_font_range_begin(glyphs, 0), ' ');
+    EXPECT_EQ(get_font_range_end(glyphs, 0), '"');
+    BITMAP *text = create_bitmap_ex(8, 8, 8);
+    clear_bitmap(text);
+    textout_ex(text, glyphs, "!", 0, 0, -1, -1);
+    EXPECT_EQ(getpixel(text, 0, 0), 3);
+    EXPECT_EQ(getpixel(text, 1, 0), 11);
+    EXPECT_EQ(getpixel(text, 3, 3), 3);
+    destroy_bitmap(text);
+    auto *sample = static_cast<SAMPLE *>(object("TONE_WAV", DAT_SAMPLE));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->bits, 8);
+    EXPECT_FALSE(sample->stereo);
+    EXPECT_EQ(sample->freq, 11025);
+    ASSERT_EQ(sample->len, samples_.size());
+    EXPECT_EQ(std::memcmp(sample->data, samples_.data(), samples_.size()), 0);
+    auto *midi = static_cast<MIDI *>(object("TUNE_MID", DAT_MIDI));
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->divisions, 96);
+    ASSERT_EQ(midi->track[0].len, int(track_.size()));
+    EXPECT_EQ(std::memcmp(midi->track[0].data, track_.data(), track_.size()), 0);
+    EXPECT_EQ(midi->track[1].len, 0);
+    BITMAP *drawn = create_bitmap_ex(32, 6, 4);
+    auto *sprite = static_cast<RLE_SPRITE *>(object("RLE_BMP", DAT_RLE_SPRITE));
+    ASSERT_TRUE(sprite && sprite->color_depth == 32);
+    clear_bitmap(drawn);
+    draw_rle_sprite(drawn, sprite, 0, 0);
+    ExpectPicture(drawn, "RLE_BMP");
+    auto *compiled = static_cast<COMPILED_SPRITE *>(object("CMP_BMP", DAT_C_SPRITE));
+    ASSERT_NE(compiled, nullptr);
+    clear_bitmap(drawn);
+    draw_compiled_sprite(drawn, compiled, 0, 0);
+    ExpectPicture(drawn, "CMP_BMP");
+    destroy_bitmap(drawn);
+    EXPECT_NE(object("XCMP_BMP", DAT_XC_SPRITE), nullptr);
+    unload_datafile(loaded);
+  }
+}
+
+TEST_F(DatToolObjects, SeededDamageIsRefusedNamingTheObjectOrLoadsAndDrawsSafely) {
+  std::string made = Make();
+  for (const char *compression : {"-c0", "-c1"}) {
+    ASSERT_EQ(
+        std::system(
+            (std::string(ALLEGRO_DAT) + " " + compression + " " + made + " >/dev/null").c_str()),
+        0);
+    std::vector<uint8_t> good = ReadBytes(made);
+    std::mt19937 random(7);
+    int refused = 0, loaded = 0;
+    for (int i = 0; i < 400; ++i) {
+      std::vector<uint8_t> bytes = good;
+      bytes[12 + random() % (bytes.size() - 12)] ^= uint8_t(1 + random() % 255);
+      std::string problem = Problem({bytes.begin() + 4, bytes.end()});
+      if (!problem.empty()) {
+        ++refused;
+        ASSERT_EQ(problem.rfind("object ", 0), 0u) << problem;
+        continue;
+      }
+      ASSERT_TRUE(LoadAndDraw(bytes)) << compression << " " << i;
+      ++loaded;
+    }
+    EXPECT_GT(refused, 0) << compression;
+    EXPECT_GT(loaded, 0) << compression;
+  }
+}
+
+// A show's datafile with a font and a sample added after the objects it reads still loads; the
+// same with the font damaged is refused, naming the font.
+TEST_F(DatToolObjects, AShowsDatafileWithAFontAndASampleInUnusedSlotsLoads) {
+  std::vector<uint8_t> media = ReadBytes(Make());
+  std::vector<ObjectSpan> objects = TopLevelObjects(media);
+  // Each object from where the one before it ends, its name included.
+  auto whole = [&](size_t index) {
+    size_t start = index == 0 ? 12 : objects[index - 1].at + objects[index - 1].size;
+    return std::vector<uint8_t>(media.begin() + long(start),
+                                media.begin() + long(objects[index].at + objects[index].size));
+  };
+  std::vector<uint8_t> font = whole(1), sample = whole(2);  // GLYPHS_BMP, TONE_WAV
+  ASSERT_EQ(objects[1].type, uint32_t(DAT_FONT));
+  ASSERT_EQ(objects[2].type, uint32_t(DAT_SAMPLE));
+  set_color_conversion(COLORCONV_NONE);
+  for (const char *name : {"wavlor.dat", "wavlor2.dat"}) {
+    std::vector<uint8_t> show = ReadBytes(std::string(ASSET_DIR) + "/" + name);
+    uint32_t count = LongAt(show, 8);
+    PutLongAt(show, 8, count + 2);
+    size_t fontAt = show.size();
+    show.insert(show.end(), font.begin(), font.end());
+    show.insert(show.end(), sample.begin(), sample.end());
+    std::string path = Folder() + "/" + name, problem;
+    WriteBytes(path, show);
+    DATAFILE *loaded = LoadCheckedDatafile(path.c_str(), {}, &problem);
+    ASSERT_NE(loaded, nullptr) << name << ": " << problem;
+    EXPECT_EQ(loaded[count].type, DAT_FONT) << name;
+    EXPECT_STREQ(get_datafile_property(&loaded[count], DAT_NAME), "GLYPHS_BMP");
+    EXPECT_EQ(static_cast<SAMPLE *>(loaded[count + 1].dat)->len, samples_.size()) << name;
+    EXPECT_EQ(loaded[count + 2].type, DAT_END) << name;
+    unload_datafile(loaded);
+    // The font's range made to announce a glyph more than it holds.
+    size_t lastAt = fontAt + (objects[1].at - (objects[0].at + objects[0].size)) + 4 + 1 + 4;
+    ASSERT_EQ(LongAt(show, lastAt), uint32_t('"'));
+    PutLongAt(show, lastAt, '#');
+    WriteBytes(path, show);
+    EXPECT_EQ(LoadCheckedDatafile(path.c_str(), {}, &problem), nullptr) << name;
+    EXPECT_EQ(problem, "object " + std::to_string(count) +
+                           " (GLYPHS_BMP) ends inside the glyph of character 35")
+        << name;
+  }
+}
+
+// The old proportional font is read until the loader sees its end. When the object is compressed
+// and its last byte comes out of a back-reference, Allegro's reader does not flag the end there,
+// and the loader takes the next object's bytes for another glyph.
+TEST_F(DatafileFromAllegro, ACompressedOldFontIsRefusedWhereTheLoaderCannotSeeItsEnd) {
+  for (bool repeated : {false, true}) {
+    std::string path = Folder() + "/old-font.dat";
+    PACKFILE *file = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+    pack_mputl(DAT_MAGIC, file);
+    pack_mputl(2, file);
+    pack_mputl(DAT_FONT, file);
+    PACKFILE *chunk = pack_fopen_chunk(file, TRUE);
+    pack_mputw(0xffff, chunk);
+    pack_mputw(8, chunk);
+    pack_mputw(8, chunk);
+    for (int i = 0; i < 64; ++i) pack_putc(repeated ? 0 : i, chunk);
+    pack_fclose_chunk(chunk);
+    pack_mputl(DAT_PALETTE, file);
+    chunk = pack_fopen_chunk(file, FALSE);
+    for (int i = 0; i < PAL_SIZE * 4; ++i) pack_putc(i % 64, chunk);
+    pack_fclose_chunk(chunk);
+    pack_fclose(file);
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(Problem({bytes.begin() + 4, bytes.end()}),
+              repeated ? "object 0 is an old font of fewer than 224 glyphs, compressed so that "
+                         "Allegro's loader reads on past its end"
+                       : "")
+        << repeated;
+    // What Allegro's own loader makes of it: the palette after the font is lost when refused.
+    DATAFILE *loaded = load_datafile(path.c_str());
+    bool whole = loaded && loaded[1].type == DAT_PALETTE && loaded[1].size == PAL_SIZE * 4;
+    EXPECT_EQ(whole, !repeated);
+    if (loaded) unload_datafile(loaded);
   }
 }
 
