@@ -40,16 +40,17 @@ void DrawWavlorOverlay(int fps) {
 }
 
 // The screenshot, written over an earlier one; a name taken by a folder, a device or a FIFO
-// is passed by with one line (the first time), and the show goes on.
+// is passed by with one line, and the show goes on. P held takes one each frame: a reason is
+// said once, not at every frame.
 void SaveScreenshot() {
-  static bool told = false;
+  static std::string told;
   const char *name = "dump.tga";
   std::string refusal = OutputRefusal(name);
   if (refusal.empty() && save_bitmap(name, buffer, scenePalette) == 0) return;
-  if (told) return;
-  told = true;
-  std::fprintf(stderr, "%s: no screenshot: %s %s\n", ProgramName(), name,
-               refusal.empty() ? "cannot be written" : refusal.c_str());
+  if (refusal.empty()) refusal = "cannot be written";
+  if (refusal == told) return;
+  told = refusal;
+  std::fprintf(stderr, "%s: no screenshot: %s %s\n", ProgramName(), name, refusal.c_str());
 }
 
 // wavlor2's overlay, drawn at the scenes' 8-bit colour depth and converted
