@@ -34,10 +34,12 @@ std::string UnfinishedRefusal(const std::string &name) {
          ", in the way of the unfinished recording: move it or name another file";
 }
 
-// Whether a name is frame-NNNNNN.png, as the picture output numbers its frames.
+// Whether a name is frame-NNNNNN.png, as the picture output numbers its frames (six digits at
+// least: more past a million frames).
 bool IsFrameName(const std::string &name) {
-  return name.size() == 16 && name.compare(0, 6, "frame-") == 0 &&
-         name.find_first_not_of("0123456789", 6) == 12 && name.compare(12, 4, ".png") == 0;
+  size_t digitsEnd = name.find_first_not_of("0123456789", 6);
+  return name.compare(0, 6, "frame-") == 0 && digitsEnd != std::string::npos && digitsEnd >= 12 &&
+         name.compare(digitsEnd, std::string::npos, ".png") == 0;
 }
 
 // Whether `folder` is a folder (not a link to one) that holds nothing but frame pictures:
