@@ -30,6 +30,7 @@ using WallClock = std::chrono::steady_clock;
 
 struct Settings {
   std::string path;
+  std::string ffmpeg;      // empty: PNG frames and a WAV file
   int startPosition = -1;  // WAVLOR_START, or -1
   RecordingFormat format;
   int endPosition = -1;
@@ -135,8 +136,8 @@ void Begin(int64_t videoFrame) {
   Recorder &r = recorder;
   const RecordingFormat &format = r.settings.format;
   std::string error;
-  if (std::string ffmpeg = FindFfmpeg(); !ffmpeg.empty()) {
-    r.output = OpenVideoOutput(ffmpeg, r.settings.path, format, &error);
+  if (!r.settings.ffmpeg.empty()) {
+    r.output = OpenVideoOutput(r.settings.ffmpeg, r.settings.path, format, &error);
   } else {
     std::fprintf(stderr,
                  "%s: ffmpeg is not installed (apt-get install ffmpeg): writing PNG frames and a "
@@ -329,6 +330,11 @@ Settings ReadSettings(const char *path, int startPosition) {
     }
     settings.endPosition = int(value);
   }
+  // What the recording would replace or write on its way is looked at before the show, and
+  // again as the recording begins.
+  settings.ffmpeg = FindFfmpeg();
+  std::string refusal = RecordingRefusal(path, settings.ffmpeg.empty(), settings.format);
+  if (!refusal.empty()) FailStartUp(kExitBadEnvironment, "%s", refusal.c_str());
   return settings;
 }
 

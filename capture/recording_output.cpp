@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "output_file.h"
+#include "settings.h"
 #include "wav_file.h"
 
 namespace {
@@ -23,13 +25,106 @@ std::string RateText(const RecordingFormat &format) {
   return std::to_string(format.rateFrames) + "/" + std::to_string(format.rateSeconds);
 }
 
-// Gives a finished file or folder its own name, in place of any earlier one.
-bool PutInPlace(const std::string &unfinished, const std::string &path, std::string *error) {
+// Why a name the recording writes under until it is complete is taken, or empty: only a
+// regular file (an earlier run's) may be there, and it is written over.
+std::string UnfinishedRefusal(const std::string &name) {
+  NameHolds holds = WhatNameHolds(name, false);
+  if (holds == NameHolds::nothing || holds == NameHolds::file) return "";
+  return Printable(name) + " is " + NameHoldsText(holds) +
+         ", in the way of the unfinished recording: move it or name another file";
+}
+
+// Whether a name is frame-NNNNNN.png, as the picture output numbers its frames (six digits at
+// least: more past a million frames).
+bool IsFrameName(const std::string &name) {
+  size_t digitsEnd = name.find_first_not_of("0123456789", 6);
+  return name.compare(0, 6, "frame-") == 0 && digitsEnd != std::string::npos && digitsEnd >= 12 &&
+         name.compare(digitsEnd, std::string::npos, ".png") == 0;
+}
+
+// Whether `folder` is a folder (not a link to one) that holds nothing but frame pictures:
+// an earlier recording's, which this one may replace.
+bool HoldsOnlyFrames(const std::string &folder) {
+  if (WhatNameHolds(folder, false) != NameHolds::folder) return false;
   std::error_code failure;
-  if (std::filesystem::is_directory(path, failure)) std::filesystem::remove_all(path, failure);
-  std::filesystem::rename(unfinished, path, failure);
-  if (failure) *error = "cannot name " + path + ": " + failure.message();
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    if (!IsFrameName(entry->path().filename()) || !entry->is_regular_file(failure) ||
+        entry->is_symlink(failure)) {
+      return false;
+    }
+  }
   return !failure;
+}
+
+// Why a frames folder the recording makes cannot take its name, or empty: missing, or an
+// earlier recording's frames.
+std::string FramesFolderRefusal(const std::string &folder) {
+  NameHolds holds = WhatNameHolds(folder, false);
+  if (holds == NameHolds::nothing || HoldsOnlyFrames(folder)) return "";
+  return Printable(folder) +
+         (holds == NameHolds::folder ? std::string(" holds more than an earlier recording's frames")
+                                     : std::string(" is ") + NameHoldsText(holds)) +
+         ": move it or name another file";
+}
+
+// Removes an earlier recording's frames one by one, then their folder; anything else in it,
+// and so the folder, stays.
+bool RemoveFrames(const std::string &folder, std::string *error) {
+  if (!HoldsOnlyFrames(folder)) {
+    *error = FramesFolderRefusal(folder);
+    return false;
+  }
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    std::string name = entry->path().filename();
+    if (IsFrameName(name) && entry->is_regular_file(failure)) unlink(entry->path().c_str());
+  }
+  if (rmdir(folder.c_str()) != 0) {
+    *error = "cannot remove " + Printable(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Why the folder a file is made in cannot take it, or empty.
+std::string FolderRefusal(const std::string &path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (access(folder.c_str(), W_OK | X_OK) == 0) return "";
+  return "cannot write in " + Printable(folder) + ": " + std::strerror(errno);
+}
+
+// Removes a file the output wrote, and only a regular file: whatever else has taken its name
+// is someone else's.
+void RemoveOwnFile(const std::string &path) {
+  if (WhatNameHolds(path, false) == NameHolds::file) unlink(path.c_str());
+}
+
+// Gives a finished file its own name with one rename, in place of an earlier file or of a
+// link (the link itself, never what it leads to). Whatever else has taken the name since the
+// recording began stays as it is, and the recording fails.
+bool PutFileInPlace(const std::string &unfinished, const std::string &path, std::string *error) {
+  NameHolds holds = WhatNameHolds(path, false);
+  if (holds != NameHolds::nothing && holds != NameHolds::file && holds != NameHolds::link) {
+    *error = Printable(path) + " is now " + NameHoldsText(holds) + " and is left as it is";
+    return false;
+  }
+  if (std::rename(unfinished.c_str(), path.c_str()) == 0) return true;
+  *error = "cannot name " + Printable(path) + ": " + std::strerror(errno);
+  return false;
+}
+
+// The same for a finished frames folder, in place of an earlier recording's frames.
+bool PutFramesInPlace(const std::string &unfinished, const std::string &folder,
+                      std::string *error) {
+  if (WhatNameHolds(folder, false) != NameHolds::nothing && !RemoveFrames(folder, error)) {
+    return false;
+  }
+  if (std::rename(unfinished.c_str(), folder.c_str()) == 0) return true;
+  *error = "cannot name " + Printable(folder) + ": " + std::strerror(errno);
+  return false;
 }
 
 // An RGB picture as a PNG file; false with errno set when it could not be written.
@@ -102,7 +197,21 @@ class VideoOutput : public RecordingOutput {
     if (!finished_) discard();
   }
 
+  // Why the files cannot be written, or empty; only looks.
+  std::string refusal() const {
+    if (std::string refusal = OutputRefusal(path_); !refusal.empty()) {
+      return Printable(path_) + " " + refusal;
+    }
+    for (const std::string *name : {&unfinishedPath_, &videoPath_, &soundPath_}) {
+      if (std::string refusal = UnfinishedRefusal(*name); !refusal.empty()) return refusal;
+    }
+    return FolderRefusal(path_);
+  }
+
   bool open(std::string *error) {
+    *error = refusal();
+    if (!error->empty()) return false;
+    opened_ = true;
     // Each file's format is named: their unfinished names say nothing of it.
     std::vector<std::string> words = {
         ffmpeg_,      "-hide_banner",
@@ -122,7 +231,10 @@ class VideoOutput : public RecordingOutput {
     } else {
       // The frames come as BT.709 in the limited range, as players expect of
       // high-definition video.
-      for (const char *word : {"-c:v", "libx264", "-profile:v", "high", "-preset"}) {
+      // Quality 0 is x264's lossless coding, which only the High 4:4:4 Predictive profile
+      // allows (with the 4:2:0 frames as they come).
+      for (const char *word : {"-c:v", "libx264", "-profile:v",
+                               format_.quality == 0 ? "high444" : "high", "-preset"}) {
         words.push_back(word);
       }
       words.push_back(format_.preset);
@@ -203,20 +315,21 @@ class VideoOutput : public RecordingOutput {
       return false;
     }
     if (!complete(error)) return false;
-    if (!PutInPlace(unfinishedPath_, path_, error)) return false;
+    if (!PutFileInPlace(unfinishedPath_, path_, error)) return false;
     finished_ = true;
-    std::remove(videoPath_.c_str());
-    std::remove(soundPath_.c_str());
+    RemoveOwnFile(videoPath_);
+    RemoveOwnFile(soundPath_);
     return true;
   }
 
   void discard() override {
+    if (!opened_) return;
     encoder_.kill();
     muxer_.kill();
     reader_.kill();
     sound_.abandon();
     for (const std::string *file : {&unfinishedPath_, &videoPath_, &soundPath_}) {
-      std::remove(file->c_str());
+      RemoveOwnFile(*file);
     }
   }
 
@@ -253,12 +366,13 @@ class VideoOutput : public RecordingOutput {
   WavFile sound_;
   int64_t frames_ = 0;
   double soundSeconds_ = 0;
-  bool finished_ = false;
+  bool opened_ = false, finished_ = false;
 };
 
 class PictureOutput : public RecordingOutput {
  public:
-  PictureOutput(const std::string &path, const RecordingFormat &format) : format_(format) {
+  PictureOutput(const std::string &path, const RecordingFormat &format)
+      : path_(path), format_(format) {
     std::filesystem::path stem = std::filesystem::path(path).replace_extension();
     folder_ = stem.string() + "-frames";
     soundPath_ = stem.string() + ".wav";
@@ -270,11 +384,34 @@ class PictureOutput : public RecordingOutput {
     if (!finished_) discard();
   }
 
+  // Why the files cannot be written, or empty; only looks. The name given is no file of
+  // the output's, but a folder named there is a mistake all the same.
+  std::string refusal() const {
+    for (const std::string *name : {&path_, &soundPath_}) {
+      if (std::string refusal = OutputRefusal(*name); !refusal.empty()) {
+        return Printable(*name) + " " + refusal;
+      }
+    }
+    for (const std::string *name : {&folder_, &unfinishedFolder_}) {
+      if (std::string refusal = FramesFolderRefusal(*name); !refusal.empty()) return refusal;
+    }
+    if (std::string refusal = UnfinishedRefusal(unfinishedSound_); !refusal.empty()) {
+      return refusal;
+    }
+    return FolderRefusal(soundPath_);
+  }
+
   bool open(std::string *error) {
-    std::error_code failure;
+    *error = refusal();
+    if (!error->empty()) return false;
     // Frames left by a run that ended without a word must not join this one's.
-    std::filesystem::remove_all(unfinishedFolder_, failure);
-    std::filesystem::create_directories(unfinishedFolder_, failure);
+    if (WhatNameHolds(unfinishedFolder_, false) != NameHolds::nothing &&
+        !RemoveFrames(unfinishedFolder_, error)) {
+      return false;
+    }
+    opened_ = true;
+    std::error_code failure;
+    std::filesystem::create_directory(unfinishedFolder_, failure);
     if (failure) {
       *error = "cannot make the folder " + unfinishedFolder_ + ": " + failure.message();
       return false;
@@ -306,8 +443,8 @@ class PictureOutput : public RecordingOutput {
       *error = "cannot write " + unfinishedSound_ + ": " + std::strerror(errno);
       return false;
     }
-    if (!PutInPlace(unfinishedFolder_, folder_, error) ||
-        !PutInPlace(unfinishedSound_, soundPath_, error)) {
+    if (!PutFramesInPlace(unfinishedFolder_, folder_, error) ||
+        !PutFileInPlace(unfinishedSound_, soundPath_, error)) {
       return false;
     }
     finished_ = true;
@@ -315,10 +452,11 @@ class PictureOutput : public RecordingOutput {
   }
 
   void discard() override {
+    if (!opened_) return;
     sound_.abandon();
-    std::error_code failure;
-    std::filesystem::remove_all(unfinishedFolder_, failure);
-    std::remove(unfinishedSound_.c_str());
+    std::string ignored;
+    RemoveFrames(unfinishedFolder_, &ignored);
+    RemoveOwnFile(unfinishedSound_);
   }
 
   std::vector<std::string> results() const override { return {folder_, soundPath_}; }
@@ -328,11 +466,12 @@ class PictureOutput : public RecordingOutput {
   }
 
  private:
+  std::string path_;
   RecordingFormat format_;
   std::string folder_, soundPath_, unfinishedFolder_, unfinishedSound_;
   int64_t frames_ = 0;
   WavFile sound_;
-  bool finished_ = false;
+  bool opened_ = false, finished_ = false;
 };
 
 }  // namespace
@@ -370,6 +509,11 @@ std::unique_ptr<RecordingOutput> OpenPictureOutput(const std::string &path,
   auto output = std::make_unique<PictureOutput>(path, format);
   if (!output->open(error)) return nullptr;
   return output;
+}
+
+std::string RecordingRefusal(const std::string &path, bool pictures,
+                             const RecordingFormat &format) {
+  return pictures ? PictureOutput(path, format).refusal() : VideoOutput("", path, format).refusal();
 }
 
 std::string UnfinishedName(const std::string &path) {

@@ -61,5 +61,11 @@ std::unique_ptr<RecordingOutput> OpenVideoOutput(const std::string &ffmpeg, cons
 std::unique_ptr<RecordingOutput> OpenPictureOutput(const std::string &path,
                                                    const RecordingFormat &format,
                                                    std::string *error);
+// Why a recording to `path` (as PNG frames and a WAV file when `pictures`) cannot be made, in
+// one line naming what is in the way, or empty. Only a regular file is replaced, once the new
+// one is complete: a folder, a device, a FIFO, a socket or a link that leads nowhere named for
+// the output (or taking a name it writes under on the way) is refused, and so is a folder the
+// files cannot be made in. Nothing is opened or changed. Opening an output looks again.
+std::string RecordingRefusal(const std::string &path, bool pictures, const RecordingFormat &format);
 // The name a file or folder is written under until it is complete.
 std::string UnfinishedName(const std::string &path);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "output_file.h"
 #include "settings.h"
 
 namespace {
@@ -58,9 +59,15 @@ void StartFrameTimes() {
   const char *path = std::getenv("WAVLOR_TIMES");
   if (!path || !*path) return;
   timesPath = path;
-  times = std::fopen(path, "w");
-  if (!times) FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s",
-                          Printable(path).c_str(), std::strerror(errno));
+  std::string refusal;
+  times = OpenOutputFile(path, &refusal);
+  if (!refusal.empty()) {
+    FailStartUp(kExitBadEnvironment, "WAVLOR_TIMES file %s %s", Printable(path).c_str(),
+                refusal.c_str());
+  }
+  if (!times)
+    FailStartUp(kExitBadEnvironment, "cannot write WAVLOR_TIMES file %s: %s",
+                Printable(path).c_str(), std::strerror(errno));
   // A frame's line costs little more than the clock readings: the file is written in large blocks.
   static char block[1 << 16];
   std::setvbuf(times, block, _IOFBF, sizeof block);

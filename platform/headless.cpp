@@ -13,6 +13,7 @@
 #include "jgmod.h"
 #include "key_script.h"
 #include "memory_screen.h"
+#include "output_file.h"
 #include "picture_fit.h"
 #include "platform.h"
 #include "screen_hash.h"
@@ -165,7 +166,12 @@ class Headless : public Platform {
     StartFrameTimes();
     if (const char *path = std::getenv("WAVLOR_REPORT"); path && *path) {
       reportPath = path;
-      report = std::fopen(path, "w");
+      std::string refusal;
+      report = OpenOutputFile(path, &refusal);
+      if (!refusal.empty()) {
+        FailStartUp(kExitBadEnvironment, "WAVLOR_REPORT file %s %s", Printable(path).c_str(),
+                    refusal.c_str());
+      }
       if (!report) failReport();
       // The last lines reach the file only as the process ends.
       std::atexit([] { TheHeadlessReportClose(); });

@@ -1,9 +1,12 @@
 // Frame counters, the retrace wait, the frame-rate overlay, the screenshot and presentation.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "backend.h"
+#include "output_file.h"
 #include "runtime.h"
+#include "settings.h"
 
 std::atomic<int> VBLcount{0};
 std::atomic<int> VBLfps{0};
@@ -36,10 +39,24 @@ void DrawWavlorOverlay(int fps) {
   destroy_bitmap(overlay);
 }
 
+// The screenshot, written over an earlier one; a name taken by a folder, a device or a FIFO
+// is passed by with one line, and the show goes on. P held takes one each frame: a reason is
+// said once, not at every frame.
+void SaveScreenshot() {
+  static std::string told;
+  const char *name = "dump.tga";
+  std::string refusal = OutputRefusal(name);
+  if (refusal.empty() && save_bitmap(name, buffer, scenePalette) == 0) return;
+  if (refusal.empty()) refusal = "cannot be written";
+  if (refusal == told) return;
+  told = refusal;
+  std::fprintf(stderr, "%s: no screenshot: %s %s\n", ProgramName(), name, refusal.c_str());
+}
+
 // wavlor2's overlay, drawn at the scenes' 8-bit colour depth and converted
 // through the palette as it is copied into the 16-bit buffer.
 void DrawWavlor2Overlay(int fps) {
-  if (KeyDown(KEY_P)) save_bitmap("dump.tga", buffer, scenePalette);
+  if (KeyDown(KEY_P)) SaveScreenshot();
   BITMAP *overlay = create_bitmap(kOverlayWidth, kOverlayHeight);
   clear_to_color(overlay, 0);
   char text[32];

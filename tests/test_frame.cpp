@@ -1,7 +1,9 @@
 // Frame pacing and presentation: overlay bars, display modes, wavlor2's retrace wait, screenshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "headless_fixture.h"
@@ -215,6 +217,40 @@ TEST_F(FrameTest, ScreenshotNeedsTildeAndPAndHoldsThePictureWithoutOverlay) {
   EXPECT_EQ(getb_depth(depth, corner), 0);
   EXPECT_NE(getpixel(buffer, 0, 0), red);
   destroy_bitmap(shot);
+}
+
+// A name the screenshot cannot take is passed by in one line, once, and left as it is; a FIFO
+// must not hold the show up waiting for a reader.
+TEST_F(FrameTest, AScreenshotNameTakenByAFolderOrAFifoIsPassedBy) {
+  EnterTemporaryFolder();
+  const struct {
+    const char *name;
+    void (*make)();
+    const char *line;
+  } cases[] = {
+      {"a folder",
+       [] {
+         std::filesystem::create_directories("dump.tga/mine");
+         std::ofstream("dump.tga/mine/notes.txt") << "notes\n";
+       },
+       "is a folder; name a file inside it"},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("dump.tga", 0666), 0); }, "is a FIFO, not a file"},
+  };
+  Keys("TILDE:tick=0- P:tick=0-");
+  for (const auto &c : cases) {
+    std::filesystem::remove_all("dump.tga");
+    c.make();
+    auto kind = std::filesystem::symlink_status("dump.tga").type();
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) ShowBuffer(buffer);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string(ProgramName()) + ": no screenshot: dump.tga " + c.line + "\n")
+        << c.name;
+    EXPECT_EQ(std::filesystem::symlink_status("dump.tga").type(), kind) << c.name;
+    if (kind == std::filesystem::file_type::directory) {
+      EXPECT_TRUE(std::filesystem::exists("dump.tga/mine/notes.txt"));
+    }
+  }
 }
 
 }  // namespace

@@ -385,6 +385,8 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
     std::map<std::string, std::string> environment;
     int status;
     const char *line;
+    // Kilobytes a file may grow to, as on a disk that fills there; -1 for no limit.
+    int fileLimit = -1;
   } cases[] = {
       {{{"WAVLOR_HEADLESS", ""}, {"DISPLAY", ""}}, 3, "wavlor2: no display available"},
       {{{"WAVLOR_HEADLESS", "0"}, {"DISPLAY", ""}}, 3, "wavlor2: no display available"},
@@ -444,9 +446,10 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
       // A report that cannot take its lines ends the run rather than lose them.
       {{{"WAVLOR_HEADLESS", "1"},
         {"WAVLOR_KEYS", "F1:tick=0- ESC:tick=0-"},
-        {"WAVLOR_REPORT", "/dev/full"}},
+        {"WAVLOR_REPORT", "report.txt"}},
        4,
-       "wavlor2: cannot write WAVLOR_REPORT file /dev/full: No space left on device"},
+       "wavlor2: cannot write WAVLOR_REPORT file report.txt: File too large",
+       0},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_REPORT", "/nonexistent/folder/report"}},
        4,
        "wavlor2: cannot write WAVLOR_REPORT file"},
@@ -454,15 +457,30 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
       // in a long one.
       {{{"WAVLOR_HEADLESS", "1"},
         {"WAVLOR_KEYS", "F1:tick=0- ESC:tick=0-"},
-        {"WAVLOR_TIMES", "/dev/full"}},
+        {"WAVLOR_TIMES", "times.txt"}},
        4,
-       "wavlor2: cannot write WAVLOR_TIMES file /dev/full: No space left on device"},
+       "wavlor2: cannot write WAVLOR_TIMES file times.txt: File too large",
+       0},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_TIMES", "times.txt"}},
+       4,
+       "wavlor2: cannot write WAVLOR_TIMES file times.txt: File too large",
+       32},
+      // A device is no file: it is refused before it is opened.
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_REPORT", "/dev/full"}},
+       4,
+       "wavlor2: WAVLOR_REPORT file /dev/full is a device, not a file"},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_TIMES", "/dev/full"}},
        4,
-       "wavlor2: cannot write WAVLOR_TIMES file /dev/full: No space left on device"},
+       "wavlor2: WAVLOR_TIMES file /dev/full is a device, not a file"},
   };
   for (const auto &c : cases) {
-    ProgramRun run = RunShow(folder, "wavlor2", {}, c.environment);
+    // A full disk: writes past the limit fail (EFBIG) as they would with ENOSPC.
+    ProgramRun run = c.fileLimit < 0
+                         ? RunShow(folder, "wavlor2", {}, c.environment)
+                         : RunProgram("/bin/bash", "bash",
+                                      {"-c", "trap '' XFSZ; ulimit -f " +
+                                                 std::to_string(c.fileLimit) + "; exec ./wavlor2"},
+                                      folder.string(), c.environment);
     EXPECT_EQ(run.status, c.status) << run.output;
     size_t at = run.output.find(c.line);
     ASSERT_NE(at, std::string::npos) << run.output;

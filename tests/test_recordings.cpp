@@ -379,6 +379,26 @@ TEST(Recording, QualityAndPresetReachTheEncoderOfAHighProfileStream) {
   }
 }
 
+// Quality 0 is H.264 without loss: x264's constant quantiser 0, in the only profile that
+// allows it.
+TEST(Recording, QualityZeroIsLosslessH264) {
+  fs::path folder = ShowFolder();
+  Recorded recorded = Record(folder, "wavlor2", "section.mp4",
+                             {{"WAVLOR_START", "0x400"},
+                              {"WAVLOR_RECORD_END", "0x410"},
+                              {"WAVLOR_RECORD_SIZE", "320x240"},
+                              {"WAVLOR_RECORD_QUALITY", "0"}});
+  ProgramRun probe = RunProgram(
+      FFPROBE, "ffprobe",
+      {"-v", "error", "-select_streams", "v", "-show_entries", "stream=codec_name,profile", "-of",
+       "compact=p=0", (folder / "section.mp4").string()},
+      ".", {});
+  EXPECT_EQ(probe.output, "codec_name=h264|profile=High 4:4:4 Predictive\n");
+  std::string stream = Contents(folder / "section.mp4");
+  // The last of x264's settings in the stream: the rate control, and its quantiser.
+  EXPECT_NE(stream.find(" rc=cqp mbtree=0 qp=0"), std::string::npos);
+}
+
 // The progress line, one at each tenth of the way when standard error is no terminal: a bar,
 // the show's time, the frames, the speed and the time left.
 TEST(Recording, ProgressShowsTheShowsTime) {
@@ -499,7 +519,16 @@ TEST(RecordShows, RefusesABadOptionInOneLineBeforeItsSetUp) {
       {{"--quality", "52"}, "record-shows: bad --quality \"52\""},
       {{"--preset", "placebo"}, "record-shows: bad --preset \"placebo\""},
       {{"--lossless", "--quality", "20"}, "record-shows: --quality and --preset"},
+      {{"--only", "foo"}, "record-shows: bad --only \"foo\": give wavlor or wavlor2"},
+      // Where the files go must be a folder, or made where a folder can be.
+      {{"--output", "a-file"}, "record-shows: bad --output \"a-file\": there is a file"},
+      {{"--output", "a-file/"}, "record-shows: bad --output \"a-file/\": there is a file"},
+      {{"--output", "a-file/recordings"},
+       "record-shows: bad --output \"a-file/recordings\": a-file is a file, not a folder"},
+      {{"--output", "a-link"}, "record-shows: bad --output \"a-link\": a link that leads nowhere"},
   };
+  std::ofstream(tree / "a-file") << "a file\n";
+  fs::create_symlink(tree / "nowhere", tree / "a-link");
   for (const auto &c : cases) {
     ProgramRun run = RecordShows(tree, c.options);
     EXPECT_EQ(run.status, 4) << c.line << ": " << run.output;
@@ -507,6 +536,7 @@ TEST(RecordShows, RefusesABadOptionInOneLineBeforeItsSetUp) {
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << c.line << ": " << run.output;
   }
   EXPECT_FALSE(fs::exists(tree / "setup-ran"));
+  EXPECT_EQ(Contents(tree / "a-file"), "a file\n");
 }
 
 // What only the program can tell reaches the user too, as the program's one line.
@@ -514,15 +544,23 @@ TEST(RecordShows, PassesOnTheProgramsRefusals) {
   fs::path tree = CommandTree();
   ProgramRun past = RecordShows(tree, {"--only", "wavlor2", "--from", "0x2500", "--size", "64x48"});
   EXPECT_EQ(past.status, 4) << past.output;
-  ExpectLastLine(past.output,
-                 "wavlor2: bad WAVLOR_START \"0x2500\": past the end of the show; the last position "
-                 "it can start at is 0x243f",
-                 "past the end");
+  ExpectLastLine(
+      past.output,
+      "wavlor2: bad WAVLOR_START \"0x2500\": past the end of the show; the last position "
+      "it can start at is 0x243f",
+      "past the end");
   fs::resize_file(tree / "build" / "bin" / "wavlor2.dat", 1000);
   ProgramRun damaged = RecordShows(tree, {"--only", "wavlor2", "--size", "64x48"});
   EXPECT_EQ(damaged.status, 201) << damaged.output;
   ExpectLastLine(damaged.output, "  Error loading wavlor2.dat!", "damaged datafile");
   EXPECT_TRUE(fs::is_empty(tree / "build" / "recordings"));
+  // A folder that has a recording's name stays as it is.
+  fs::create_directories(tree / "build" / "recordings" / "wavlor2.mp4");
+  std::ofstream(tree / "build" / "recordings" / "wavlor2.mp4" / "mine.txt") << "mine\n";
+  ProgramRun folder = RecordShows(tree, {"--only", "wavlor2", "--size", "64x48"});
+  EXPECT_EQ(folder.status, 4) << folder.output;
+  ExpectLastLine(folder.output, " is a folder; name a file inside it", "a folder");
+  EXPECT_EQ(Contents(tree / "build" / "recordings" / "wavlor2.mp4" / "mine.txt"), "mine\n");
 }
 
 // A section never takes a whole show's name; a file that will be replaced is named first.
