@@ -75,7 +75,7 @@ bool ParseSettingNumber(const std::string &text, long min, long max, long *value
 }
 
 std::string Printable(const std::string &value) {
-  constexpr size_t kLongest = 80;
+  constexpr size_t kLongest = 160;
   size_t shownBytes = std::min(value.size(), kLongest);
   // A cut never splits a UTF-8 character.
   while (shownBytes > 0 && shownBytes < value.size() && (value[shownBytes] & 0xc0) == 0x80) {

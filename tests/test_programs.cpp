@@ -384,7 +384,7 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
   const struct {
     std::map<std::string, std::string> environment;
     int status;
-    const char *line;
+    std::string line;
     // Kilobytes a file may grow to, as on a disk that fills there; -1 for no limit.
     int fileLimit = -1;
   } cases[] = {
@@ -407,8 +407,8 @@ TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
        "wavlor2: bad WAVLOR_START \"1\\n\\x1b[2J\": give a music position"},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_FPS", std::string(10000, '7')}},
        4,
-       "wavlor2: bad WAVLOR_FPS \"7777777777777777777777777777777777777777777777777777777777777777"
-       "7777777777777777... (10000 characters)\": give frames per second"},
+       "wavlor2: bad WAVLOR_FPS \"" + std::string(160, '7') +
+           "... (10000 characters)\": give frames per second"},
       {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_START", "0x1g"}},
        4,
        "wavlor2: bad WAVLOR_START \"0x1g\""},
