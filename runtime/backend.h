@@ -13,3 +13,5 @@ void ReadStartPosition();
 bool SkipKeyHeld(int scancode);
 // A scene begins to wait for the music up to its last position.
 void BeginMusicWait(int lastPosition);
+// No scene waits and no song has stopped, as before the first scene (for tests).
+void ForgetMusicWait();

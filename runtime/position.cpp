@@ -21,7 +21,7 @@ void WatchForASongThatStops(int position) {
     songStopped = true;
     std::fprintf(stderr,
                  "%s: the music went back from 0x%04x to 0x%04x before passing 0x%04x, where the "
-                 "scene ends; every scene ends as if F1 were held\n",
+                 "scene ends; it never gets there, so every scene ends at its next test\n",
                  ProgramName(), highestRead, position, waitLast);
     return;
   }
@@ -33,6 +33,11 @@ void WatchForASongThatStops(int position) {
 void BeginMusicWait(int lastPosition) {
   waitLast = lastPosition;
   highestRead = -1;
+}
+
+void ForgetMusicWait() {
+  BeginMusicWait(-1);
+  songStopped = false;
 }
 
 bool MusicStopped() {

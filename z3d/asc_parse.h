@@ -8,7 +8,7 @@
 #include <vector>
 
 // The meshes of these shows take up to 32 KB; a file larger than this is no mesh to read.
-constexpr long kAscSizeLimit = 1 << 20;
+constexpr long kAscSizeLimit = 4 << 20;
 
 // A mesh file read byte by byte, from a plain file or through Allegro's packfiles.
 struct AscStream {
