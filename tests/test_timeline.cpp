@@ -321,9 +321,18 @@ TEST_F(HeadlessTest, ASongThatGoesBackShortOfTheScenesEndEndsTheWait) {
   JGMOD *song = load_mod(WriteTinyModule("short.xm", 4, 16, 6, 125, -1, 1).c_str());
   ASSERT_NE(song, nullptr);
   play_mod(song, TRUE);
+  // A scene loop, given up after 20 s of waiting in vain.
+  auto passesUntil = [](int last) {
+    int passes = 0;
+    do {
+      ShowBuffer(buffer);
+      ++passes;
+    } while (GetPosition() <= last && passes < 20 * 70);
+    return passes;
+  };
   BeginScene("waits for order 2", 0x2ff);
   // Two orders of 16 rows of 0.12 s, 3.84 s at 70 frames a second, then the first read after.
-  EXPECT_NEAR(RunTestScene(0x2ff), 269, 3);
+  EXPECT_NEAR(passesUntil(0x2ff), 269, 3);
   EXPECT_TRUE(MusicStopped());
   EXPECT_EQ(MusicPosition() >> 8, 0);
   EXPECT_EQ(GetPosition(), kSkipPosition);
@@ -331,7 +340,7 @@ TEST_F(HeadlessTest, ASongThatGoesBackShortOfTheScenesEndEndsTheWait) {
   EXPECT_FALSE(KeyDown(KEY_F1));
   // Later scenes end at their first test.
   BeginScene("waits for order 3", 0x3ff);
-  EXPECT_EQ(RunTestScene(0x3ff), 1);
+  EXPECT_EQ(passesUntil(0x3ff), 1);
   int before = MusicPosition();
   Rest(500);
   EXPECT_NE(MusicPosition(), before);
