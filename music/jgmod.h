@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What the player has reached. The player writes it from the timer context
 // while the drawing thread reads it; every field is a relaxed atomic int, laid
@@ -28,8 +29,13 @@ struct JGMOD;
 
 // Reserves the player's voices; negative when the number is unusable.
 int install_mod(int voices);
-// Loads an XM module; null when the file is missing, empty, truncated or not an XM.
+// Loads an XM module; null when the file is missing, empty, truncated, not an XM, not a regular
+// file, larger than kModuleSizeLimit, or its speed or tempo is beyond what XM allows.
 JGMOD *load_mod(const char *filename);
+// load_mod for a show whose scenes wait for the music up to `showLastPosition` (order * 256 +
+// row): a song whose order list cannot play past it is refused too. Null and what is wrong, in
+// one line, when the module cannot be used.
+JGMOD *LoadShowModule(const char *filename, int showLastPosition, std::string *problem);
 // Starts playing from order 0, row 0; with loop set the song repeats for ever.
 void play_mod(JGMOD *module, int loop);
 void stop_mod();

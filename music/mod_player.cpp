@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_limits.h"
 #include "xm_check.h"
 
 MusicInfo mi;
@@ -120,19 +121,6 @@ openmpt_module *CreateDecoder(const std::vector<uint8_t> &bytes) {
                                             nullptr, kControls);
 }
 
-std::vector<uint8_t> ReadWholeFile(const char *filename) {
-  std::vector<uint8_t> bytes;
-  FILE *file = std::fopen(filename, "rb");
-  if (!file) return bytes;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  std::fclose(file);
-  return bytes;
-}
-
 }  // namespace
 
 int install_mod(int voices) {
@@ -141,10 +129,20 @@ int install_mod(int voices) {
 }
 
 JGMOD *load_mod(const char *filename) {
-  std::vector<uint8_t> bytes = ReadWholeFile(filename);
-  if (!XmFileComplete(bytes.data(), bytes.size())) return nullptr;
+  std::string problem;
+  return LoadShowModule(filename, -1, &problem);
+}
+
+JGMOD *LoadShowModule(const char *filename, int showLastPosition, std::string *problem) {
+  std::vector<uint8_t> bytes;
+  *problem = ReadLimitedFile(filename, kModuleSizeLimit, &bytes);
+  if (problem->empty()) *problem = XmModuleProblem(bytes.data(), bytes.size(), showLastPosition);
+  if (!problem->empty()) return nullptr;
   openmpt_module *decoder = CreateDecoder(bytes);
-  if (!decoder) return nullptr;
+  if (!decoder) {
+    *problem = "is not a module the player can read";
+    return nullptr;
+  }
   // libopenmpt dithers its 16-bit output with noise seeded differently each
   // run; on a virtual clock, the same inputs must give the same sound.
   if (output.virtualClock) openmpt_module_ctl_set_integer(decoder, "dither", 0);

@@ -71,8 +71,13 @@ const DisplayModeLayout &LayoutOfDisplayMode(int index);
 
 // Returned by GetPosition while F1 is held: above every position a scene waits for.
 constexpr int kSkipPosition = 0xffff;
-// Order index times 256 plus row, or kSkipPosition while F1 is held.
+// Order index times 256 plus row, or kSkipPosition while F1 is held. Also kSkipPosition from the
+// moment the song goes back to an earlier order before passing the last position of the scene
+// that waits (a song that loops short of the show): every wait then ends, and ESC reads as held
+// for the scene that ends only on an exact position. One line on standard error says so.
 int GetPosition();
+// True once the song has gone back short of a scene's last position (see GetPosition).
+bool MusicStopped();
 bool KeyDown(int scancode);
 
 // ---- Random numbers ------------------------------------------------------------
@@ -91,6 +96,10 @@ int DisplayModeFromArgs(int argc, const char *const argv[]);
 std::string FileBesideProgram(const char *argv0, const char *name);
 // Prints one progress dot and flushes, so the dots show while the work goes on.
 void PrintDot();
+// LoadCheckedDatafile, after refusing anything but a regular file of at most kDatafileSizeLimit
+// bytes. Null and what is wrong, in one line, when the datafile cannot be used.
+DATAFILE *LoadShowDatafile(const char *filename, const std::vector<ObjectRequirement> &layout,
+                           std::string *problem);
 
 // ---- Platform: display, palette, time, keys and sound ------------------------------
 

@@ -49,7 +49,8 @@ std::string StartPositionProblem(const JGMOD *module, int showLastPosition) {
     // The player cannot be sought to a row its pattern does not have.
     std::snprintf(problem, sizeof problem,
                   "bad WAVLOR_START \"%s\": order 0x%02x has %d rows, 0x%04x to 0x%04x",
-                  Printable(startSetting).c_str(), order, rows, order * 256, order * 256 + rows - 1);
+                  Printable(startSetting).c_str(), order, rows, order * 256,
+                  order * 256 + rows - 1);
   } else {
     return "";
   }
@@ -72,6 +73,7 @@ void BeginScene(const char *name, int lastPosition) {
     RecordFromScene();
   }
   ReportScene(name);
+  BeginMusicWait(lastPosition);
 }
 
 void PlayScene(void (*scene)(), const char *name, int lastPosition) {
@@ -80,6 +82,8 @@ void PlayScene(void (*scene)(), const char *name, int lastPosition) {
 }
 
 bool SkipKeyHeld(int scancode) {
-  // F1 passes most scenes; ESC the one that waits for an exact position.
+  // F1 passes most scenes; ESC the one that waits for an exact position. A song that stopped
+  // holds ESC only: F1 would hold the scenes it pauses for ever.
+  if (scancode == KEY_ESC && MusicStopped()) return true;
   return passing && (scancode == KEY_F1 || scancode == KEY_ESC);
 }

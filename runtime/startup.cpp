@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "file_limits.h"
 #include "runtime.h"
 
 BITMAP *buffer = nullptr;
@@ -48,4 +49,12 @@ std::string FileBesideProgram(const char *argv0, const char *name) {
 void PrintDot() {
   std::printf(".");
   std::fflush(stdout);
+}
+
+DATAFILE *LoadShowDatafile(const char *filename, const std::vector<ObjectRequirement> &layout,
+                           std::string *problem) {
+  // The check reads the whole file into memory: a FIFO would hold it and /dev/zero never end.
+  *problem = FileLimitProblem(filename, kDatafileSizeLimit);
+  if (!problem->empty()) return nullptr;
+  return LoadCheckedDatafile(filename, layout, problem);
 }

@@ -1,6 +1,8 @@
 // A headless runtime for in-process tests: Allegro without drivers, a 320x200 screen and buffer.
 #include "headless_fixture.h"
 
+#include "backend.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -30,6 +32,7 @@ class HeadlessEnvironment : public ::testing::Environment {
 void HeadlessTest::SetUp() {
   ASSERT_TRUE(PlatformIsHeadless());
   Keys("");
+  ForgetMusicWait();
   SetHeadlessFrameRate(70);
   SetFrameSink(nullptr);
   SelectProgram(Program::wavlor2);

@@ -40,7 +40,7 @@ const std::map<std::string, std::string> kHeadless = {
 
 ProgramRun RunShow(const fs::path &folder, const std::string &program,
                    const std::vector<std::string> &arguments,
-                   std::map<std::string, std::string> environment) {
+                   std::map<std::string, std::string> environment, int timeoutSeconds) {
   return RunProgram((folder / program).string(), "./" + program, arguments, folder.string(),
-                    environment);
+                    environment, timeoutSeconds);
 }

@@ -23,4 +23,5 @@ extern const std::map<std::string, std::string> kHeadless;
 
 ProgramRun RunShow(const std::filesystem::path &folder, const std::string &program,
                    const std::vector<std::string> &arguments = {},
-                   std::map<std::string, std::string> environment = kHeadless);
+                   std::map<std::string, std::string> environment = kHeadless,
+                   int timeoutSeconds = 120);

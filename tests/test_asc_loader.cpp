@@ -42,12 +42,14 @@ struct Parsed {
   AscMesh mesh;
 };
 
-Parsed Parse(const std::string &text, const char *header = "Named object:") {
+Parsed Parse(const std::string &text,
+             const char *header = "Named object:", long limit = kAscSizeLimit) {
   Parsed parsed;
   FILE *file = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
   if (text.empty()) file = std::fopen("/dev/null", "rb");
   AscStream stream;
   stream.file = file;
+  stream.limit = limit;
   parsed.outcome = ParseAsc(stream, header, "mesh.asc", parsed.mesh);
   std::fclose(file);
   return parsed;
@@ -150,6 +152,34 @@ TEST(AscLoader, DamagedFilesGetAMessageAndAStatus) {
     EXPECT_EQ(parsed.outcome.status, c.status) << c.what;
     EXPECT_EQ(parsed.outcome.message.rfind(c.message, 0), 0u)
         << c.what << ": " << parsed.outcome.message;
+  }
+}
+
+// Input past the limit ends the reading (a line of zeros from /dev/zero never ends by itself);
+// a mesh read before the limit is kept. A message that does not name the mesh comes with a line
+// that does.
+TEST(AscLoader, InputPastTheLimitIsRefusedAndEveryRefusalNamesTheMesh) {
+  const long kLimit = 4096;
+  const struct {
+    const char *what;
+    std::string text;
+    int status;
+    const char *message, *naming;
+  } cases[] = {
+      {"a line that never ends", std::string(kLimit + 1, '\0'), 1,
+       "mesh.asc: goes on past the 4096 bytes a mesh may take\n", ""},
+      {"lines up to the limit", std::string(kLimit, '\n'), 2, "Unexpected EOF\n",
+       "mesh.asc: the mesh ends too early"},
+      {"a mesh before the limit", kTriangle + std::string(kLimit, 'x'), 0, "", ""},
+      {"more vertex lines than declared", Replace(kTriangle, "Vertices: 3", "Vertices: 2"), 1,
+       "Error while parsing vertexes (3 found,2 expexted)",
+       "mesh.asc: its mesh line declares 2 vertices, its vertex list holds 3"},
+  };
+  for (const auto &c : cases) {
+    Parsed parsed = Parse(c.text, "Named object:", kLimit);
+    EXPECT_EQ(parsed.outcome.status, c.status) << c.what;
+    EXPECT_EQ(parsed.outcome.message, c.message) << c.what;
+    EXPECT_EQ(parsed.outcome.naming, c.naming) << c.what;
   }
 }
 

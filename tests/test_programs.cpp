@@ -1,5 +1,6 @@
 // The built programs run headless in a scratch folder: console text, exit statuses, file lookup.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "datafile_bytes.h"
 #include "run_program.h"
 #include "show_runs.h"
+#include "tiny_module.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,17 @@ void WriteOtherDatafile(const fs::path &file) {
                                  'T', 'A', 0,   0,   0,   4,   0,   0,   0, 4, 'a', 'b', 'c', 'd'};
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+void LinkToZero(const fs::path &file) {
+  fs::remove(file);
+  fs::create_symlink("/dev/zero", file);
+}
+
+// A FIFO that nobody writes to: opening it to read would wait for ever.
+void MakeFifo(const fs::path &file) {
+  fs::remove(file);
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
 }
 
 void Scribble(const fs::path &file) {
@@ -47,11 +60,26 @@ constexpr auto kOverwrite = fs::copy_options::overwrite_existing;
 TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
   const FailureCase cases[] = {
       {"wavlor without module", "wavlor", [](auto &f) { fs::remove(f / "wavlor.xm"); }, 1,
-       ".\nError reading wavlor.xm\n"},
+       "Error reading wavlor.xm\n", ".\nwavlor.xm: cannot be read: No such file or directory\n"},
       {"wavlor truncated module", "wavlor", [](auto &f) { Truncate(f / "wavlor.xm"); }, 1,
-       ".\nError reading wavlor.xm\n"},
+       "Error reading wavlor.xm\n", ".\nwavlor.xm: is not a complete XM module\n"},
       {"wavlor foreign module", "wavlor", [](auto &f) { Scribble(f / "wavlor.xm"); }, 1,
-       ".\nError reading wavlor.xm\n"},
+       "Error reading wavlor.xm\n", ".\nwavlor.xm: is not a complete XM module\n"},
+      {"wavlor module that never reaches the show's end", "wavlor",
+       [](auto &f) { WriteTinyModule((f / "wavlor.xm").string(), 3, 16); }, 1,
+       "Error reading wavlor.xm\n",
+       ".\nwavlor.xm: its 3 orders end before 0x2001, the position the show waits to pass\n"},
+      {"wavlor module linked to /dev/zero", "wavlor", [](auto &f) { LinkToZero(f / "wavlor.xm"); },
+       1, "Error reading wavlor.xm\n", ".\nwavlor.xm: is a character device, not a file\n"},
+      {"wavlor datafile a FIFO", "wavlor", [](auto &f) { MakeFifo(f / "wavlor.dat"); }, 1,
+       "  Error loading wavlor.dat!\n\n", "..\nwavlor.dat: is a FIFO, not a file\n"},
+      {"wavlor mesh linked to /dev/zero", "wavlor", [](auto &f) { LinkToZero(f / "world.asc"); }, 1,
+       ".\nworld.asc: is a character device, not a mesh file\n"},
+      {"wavlor mesh a FIFO", "wavlor", [](auto &f) { MakeFifo(f / "cube.asc"); }, 1,
+       ".\ncube.asc: is a FIFO, not a mesh file\n"},
+      {"wavlor mesh over its limit", "wavlor",
+       [](auto &f) { fs::resize_file(f / "cube.asc", 5 << 20); }, 1,
+       ".\ncube.asc: is 5242880 bytes, more than the 4194304 bytes a mesh may take\n"},
       {"wavlor without datafile", "wavlor", [](auto &f) { fs::remove(f / "wavlor.dat"); }, 1,
        "  Error loading wavlor.dat!\n\n",
        "..\nwavlor.dat: cannot be read: No such file or directory\n"},
@@ -80,15 +108,32 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
          text.insert(list, "Vertex 9999:  X: 1     Y: 2     Z: 3\n");
          std::ofstream(f / "world.asc", std::ios::trunc) << text;
        },
-       1, "expexted)\n"},
+       1, "Error while parsing vertexes (129 found,128 expexted)\n",
+       "\nworld.asc: its mesh line declares 128 vertices, its vertex list holds 129\n"},
       {"wavlor2 without module", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.xm"); }, 1,
-       "  Loading.\nError reading wavlor2.xm\n"},
+       "Error reading wavlor2.xm\n",
+       "  Loading.\nwavlor2.xm: cannot be read: No such file or directory\n"},
       {"wavlor2 module checked before datafile", "wavlor2",
        [](auto &f) {
          Truncate(f / "wavlor2.xm");
          fs::remove(f / "wavlor2.dat");
        },
-       1, "  Loading.\nError reading wavlor2.xm\n"},
+       1, "Error reading wavlor2.xm\n", "  Loading.\nwavlor2.xm: is not a complete XM module\n"},
+      {"wavlor2 module too slow for XM", "wavlor2",
+       [](auto &f) { WriteTinyModule((f / "wavlor2.xm").string(), 40, 16, 65535); }, 1,
+       "Error reading wavlor2.xm\n",
+       "  Loading.\nwavlor2.xm: speed 65535 is outside the 1 to 31 ticks a row XM allows\n"},
+      {"wavlor2 module over its limit", "wavlor2",
+       [](auto &f) { fs::resize_file(f / "wavlor2.xm", (8 << 20) + 1); }, 1,
+       "Error reading wavlor2.xm\n",
+       "  Loading.\nwavlor2.xm: is 8388609 bytes, more than the 8 MB it may take\n"},
+      {"wavlor2 datafile over its limit", "wavlor2",
+       [](auto &f) { fs::resize_file(f / "wavlor2.dat", (8 << 20) + 1); }, 201,
+       "  Error loading wavlor2.dat!\n\n",
+       "\nwavlor2.dat: is 8388609 bytes, more than the 8 MB it may take\n"},
+      {"wavlor2 datafile linked to /dev/zero", "wavlor2",
+       [](auto &f) { LinkToZero(f / "wavlor2.dat"); }, 201, "  Error loading wavlor2.dat!\n\n",
+       "\nwavlor2.dat: is a character device, not a file\n"},
       {"wavlor2 without datafile", "wavlor2", [](auto &f) { fs::remove(f / "wavlor2.dat"); }, 201,
        "  Error loading wavlor2.dat!\n\n",
        "\nwavlor2.dat: cannot be read: No such file or directory\n"},
@@ -106,7 +151,8 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
   for (const FailureCase &c : cases) {
     fs::path folder = ShowFolder();
     c.spoil(folder);
-    ProgramRun run = RunShow(folder, c.program, {}, kHeadless);
+    // Refusals come at once: a FIFO or /dev/zero that held the program would meet the limit.
+    ProgramRun run = RunShow(folder, c.program, {}, kHeadless, 30);
     EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.output;
     EXPECT_TRUE(EndsWith(run.output, c.outputEnd)) << c.name << "\n" << run.output;
     if (!*c.reason) continue;
@@ -116,6 +162,23 @@ TEST(Programs, SetUpFailuresPrintTheirMessageAndExitWithTheirStatus) {
     size_t lineEnd = run.output.find('\n', reason + std::strlen(c.reason) - 1);
     EXPECT_EQ(lineEnd + 1, run.output.size() - std::strlen(c.outputEnd)) << c.name << "\n"
                                                                          << run.output;
+  }
+}
+
+// A song whose order list reaches the show's last position but that jumps back to its first order
+// before the first scene ends: the show ends, each scene at its next test, instead of waiting
+// for ever, after one line saying so.
+TEST(Programs, ASongThatLoopsShortOfTheShowEndsIt) {
+  for (std::string program : {"wavlor", "wavlor2"}) {
+    fs::path folder = ShowFolder();
+    WriteTinyModule((folder / (program + ".xm")).string(), 0x25, 4, 6, 125, -1, 1);
+    ProgramRun run = RunShow(folder, program, {}, kHeadless, 60);
+    EXPECT_EQ(run.status, 0) << program << "\n" << run.output;
+    EXPECT_NE(
+        run.output.find(program + ": the music went back from 0x0103 to 0x0000 before passing"),
+        std::string::npos)
+        << program << "\n"
+        << run.output;
   }
 }
 

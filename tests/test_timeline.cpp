@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_limits.h"
 #include "headless_fixture.h"
 #include "tiny_module.h"
 #include "xm_check.h"
@@ -147,8 +151,8 @@ TEST_F(HeadlessTest, TimesAndPositionsOfASongThatPlaysAPatternTwice) {
   const struct {
     double row;
     int position;
-  } cases[] = {{0.5, 0x001}, {21, 0x105}, {21.5, 0x106}, {37.5, 0x106}, {46.5, 0x10f},
-               {47.5, 0x200}, {48.5, 0x201}};
+  } cases[] = {{0.5, 0x001},  {21, 0x105},   {21.5, 0x106}, {37.5, 0x106},
+               {46.5, 0x10f}, {47.5, 0x200}, {48.5, 0x201}};
   for (const auto &c : cases) {
     EXPECT_EQ(ModPositionFrom(c.row * kRow), c.position) << "row " << c.row;
   }
@@ -307,6 +311,134 @@ TEST_F(TimelineTest, LoadRefusesMissingEmptyTruncatedAndForeignFiles) {
   JGMOD *again = load_mod("tiny.xm");
   EXPECT_NE(again, nullptr);
   destroy_mod(again);
+}
+
+// A song that jumps back to its first order before the scene's last position never reaches
+// it: the wait ends once the song has gone back, ESC reads as held for the scene that ends only
+// on an exact position, F1 does not (it would hold a pausing scene), and the music plays on.
+TEST_F(HeadlessTest, ASongThatGoesBackShortOfTheScenesEndEndsTheWait) {
+  EnterTemporaryFolder();
+  JGMOD *song = load_mod(WriteTinyModule("short.xm", 4, 16, 6, 125, -1, 1).c_str());
+  ASSERT_NE(song, nullptr);
+  play_mod(song, TRUE);
+  // A scene loop, given up after 20 s of waiting in vain.
+  auto passesUntil = [](int last) {
+    int passes = 0;
+    do {
+      ShowBuffer(buffer);
+      ++passes;
+    } while (GetPosition() <= last && passes < 20 * 70);
+    return passes;
+  };
+  BeginScene("waits for order 2", 0x2ff);
+  // Two orders of 16 rows of 0.12 s, 3.84 s at 70 frames a second, then the first read after.
+  EXPECT_NEAR(passesUntil(0x2ff), 269, 3);
+  EXPECT_TRUE(MusicStopped());
+  EXPECT_EQ(MusicPosition() >> 8, 0);
+  EXPECT_EQ(GetPosition(), kSkipPosition);
+  EXPECT_TRUE(KeyDown(KEY_ESC));
+  EXPECT_FALSE(KeyDown(KEY_F1));
+  // Later scenes end at their first test.
+  BeginScene("waits for order 3", 0x3ff);
+  EXPECT_EQ(passesUntil(0x3ff), 1);
+  int before = MusicPosition();
+  Rest(500);
+  EXPECT_NE(MusicPosition(), before);
+  destroy_mod(song);
+}
+
+// A song that passed the scene's last position and loops keeps the scene waiting for it to come
+// round again, as a scene that ends on an exact position does when a frame missed it.
+TEST_F(TimelineTest, ASongThatLoopsAfterPassingTheScenesEndKeepsTheWait) {
+  BeginScene("ends at 0x100 exactly", 0x0ff);
+  bool wrapped = false;
+  int previous = 0;
+  for (int frame = 0; frame < 7 * 70; ++frame) {
+    ShowBuffer(buffer);
+    int position = GetPosition();
+    ASSERT_NE(position, kSkipPosition) << frame;
+    if (position < previous) wrapped = true;
+    previous = position;
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_FALSE(MusicStopped());
+  EXPECT_FALSE(KeyDown(KEY_ESC));
+}
+
+// What a show's module check refuses: a speed or tempo outside what XM's header holds, and an
+// order list that cannot play past the show's last position. An order naming a pattern the
+// module does not have is skipped by the player, so it does not count.
+TEST_F(HeadlessTest, TheModuleCheckRefusesSongsThatCannotReachTheShowNamingWhy) {
+  EnterTemporaryFolder();
+  const struct {
+    const char *name;
+    int speed, bpm, last;
+    int patchedOrder, pattern;  // an order entry overwritten (patchedOrder -1: none)
+    const char *problem;        // empty when the song is fit for the show
+  } cases[] = {
+      {"plays a row past the last position", 6, 125, 0x20e, -1, 0, ""},
+      {"ends on the last position", 6, 125, 0x20f, -1, 0,
+       "its 3 orders end before 0x0210, the position the show waits to pass"},
+      {"the fastest XM allows", 1, 255, 0x100, -1, 0, ""},
+      {"the slowest XM allows", 31, 32, 0x100, -1, 0, ""},
+      {"speed 0", 0, 125, 0x100, -1, 0, "speed 0 is outside the 1 to 31 ticks a row XM allows"},
+      {"speed 32", 32, 125, 0x100, -1, 0, "speed 32 is outside the 1 to 31 ticks a row XM allows"},
+      {"speed 65535", 65535, 125, -1, -1, 0,
+       "speed 65535 is outside the 1 to 31 ticks a row XM allows"},
+      {"tempo 31", 6, 31, 0x100, -1, 0, "tempo 31 is outside the 32 to 255 BPM XM allows"},
+      {"tempo 256", 6, 256, 0x100, -1, 0, "tempo 256 is outside the 32 to 255 BPM XM allows"},
+      {"an order the player skips", 6, 125, 0x100, 1, 7,
+       "order 1 names pattern 7, but the module has 3 patterns: the player skips it and the "
+       "show waits for its rows"},
+      {"the first order 0xff", 6, 125, 0x000, 0, 0xff,
+       "order 0 names pattern 255, but the module has 3 patterns: the player skips it and the "
+       "show waits for its rows"},
+      {"a skipped order after the show's last", 6, 125, 0x100, 2, 7, ""},
+  };
+  for (const auto &c : cases) {
+    std::vector<char> bytes = ReadFile(WriteTinyModule("song.xm", 3, 16, c.speed, c.bpm));
+    if (c.patchedOrder >= 0) bytes[80 + c.patchedOrder] = char(c.pattern);
+    WriteFile("song.xm", bytes.data(), bytes.size());
+    EXPECT_EQ(
+        XmModuleProblem(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), c.last),
+        c.problem)
+        << c.name;
+    std::string problem;
+    JGMOD *song = LoadShowModule("song.xm", c.last, &problem);
+    EXPECT_EQ(song != nullptr, !*c.problem) << c.name;
+    EXPECT_EQ(problem, c.problem) << c.name;
+    destroy_mod(song);
+  }
+}
+
+// Anything but a regular file within the module's limit is refused at once, in one line: a FIFO
+// with no writer, /dev/zero, a file one byte over (a file at the limit loads).
+TEST_F(HeadlessTest, LoadRefusesWhatIsNoFileOrTooLargeWithoutReadingIt) {
+  std::string folder = EnterTemporaryFolder();
+  WriteTinyModule("tiny.xm", 3, 16);
+  std::filesystem::copy_file("tiny.xm", "largest.xm");
+  std::filesystem::resize_file("largest.xm", kModuleSizeLimit);
+  std::filesystem::copy_file("tiny.xm", "large.xm");
+  std::filesystem::resize_file("large.xm", kModuleSizeLimit + 1);
+  ASSERT_EQ(mkfifo("fifo.xm", 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero.xm"), 0);
+  const struct {
+    const char *file, *problem;
+  } cases[] = {
+      {"fifo.xm", "is a FIFO, not a file"},
+      {"zero.xm", "is a character device, not a file"},
+      {"large.xm", "is 8388609 bytes, more than the 8 MB it may take"},
+      {".", "is a folder, not a file"},
+      {"missing.xm", "cannot be read: No such file or directory"},
+      {"largest.xm", ""},
+  };
+  for (const auto &c : cases) {
+    std::string problem;
+    JGMOD *song = LoadShowModule(c.file, -1, &problem);
+    EXPECT_EQ(problem, c.problem) << c.file;
+    EXPECT_EQ(song != nullptr, !*c.problem) << c.file;
+    destroy_mod(song);
+  }
 }
 
 }  // namespace

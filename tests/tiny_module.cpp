@@ -6,7 +6,7 @@
 #include "xm_writer.h"
 
 std::string WriteTinyModule(const std::string &path, int orders, int rows, int speed, int bpm,
-                            int playedTwice) {
+                            int playedTwice, int jumpsBack) {
   XmModule module;
   module.name = "tiny";
   module.channels = 1;
@@ -28,6 +28,7 @@ std::string WriteTinyModule(const std::string &path, int orders, int rows, int s
         cell.effect = 0x0e;
         cell.parameter = row == 0 ? 0x60 : 0x61;
       }
+      if (order == jumpsBack && row == rows - 1) cell.effect = 0x0b;
       pattern.cells.push_back(cell);
     }
     module.patterns.push_back(pattern);

@@ -58,7 +58,7 @@ int main(int argc, char *argv[]) {
   PrintDot();
   // A damaged datafile, or one whose objects are not what the scenes read, would crash them.
   std::string problem;
-  data = LoadCheckedDatafile(datafilePath.c_str(), WavlorDatafileLayout(), &problem);
+  data = LoadShowDatafile(datafilePath.c_str(), WavlorDatafileLayout(), &problem);
   if (!data) {
     // The reason stands on a line of its own, below the loading dots.
     std::printf("\n");
@@ -70,9 +70,13 @@ int main(int argc, char *argv[]) {
   }
   PrintDot();
   std::fflush(stdout);
-  module = load_mod("wavlor.xm");
+  // A song that never plays past the show's last position would keep its scenes waiting.
+  module = LoadShowModule("wavlor.xm", kShowLastPosition, &problem);
   if (!module) {
-    std::printf("\nError reading wavlor.xm\n");
+    std::printf("\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "wavlor.xm: %s\n", problem.c_str());
+    std::printf("Error reading wavlor.xm\n");
     return 1;
   }
   if (std::string problem = StartPositionProblem(module, kShowLastPosition); !problem.empty()) {

@@ -56,8 +56,12 @@ int main(int argc, char *argv[]) {
     std::printf("Error setting digi voices\n");
     return 1;
   }
-  module = load_mod("wavlor2.xm");
+  // A song that never plays past the show's last position would keep its scenes waiting.
+  std::string problem;
+  module = LoadShowModule("wavlor2.xm", kShowLastPosition, &problem);
   if (!module) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wavlor2.xm: %s\n", problem.c_str());
     std::printf("Error reading wavlor2.xm\n");
     return 1;
   }

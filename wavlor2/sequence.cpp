@@ -88,7 +88,7 @@ void Demo() {
   set_color_conversion(COLORCONV_NONE);
   // A damaged datafile, or one whose objects are not what the scenes read, would crash them.
   std::string problem;
-  data = LoadCheckedDatafile("wavlor2.dat", Wavlor2DatafileLayout(), &problem);
+  data = LoadShowDatafile("wavlor2.dat", Wavlor2DatafileLayout(), &problem);
   if (!data) {
     std::fflush(stdout);
     std::fprintf(stderr, "wavlor2.dat: %s\n", problem.c_str());
@@ -107,7 +107,7 @@ void Demo() {
   PlayScene(PartObjectGrid, "PartObjectGrid", 0x13ff);
   PlayScene(PartPanels, "PartPanels", 0x19ff);
   PlayScene(PartWobble, "PartWobble", 0x1eff);
-  PlayScene(PartFinale, "PartFinale", 0x2300);
+  PlayScene(PartFinale, "PartFinale", kShowLastPosition);
   destroy_bitmap(buffer);
   destroy_bitmap(buffer8);
   buffer = buffer8 = nullptr;

@@ -40,6 +40,10 @@ extern Z3DObject trois, cityObject, salleObject, brastelObject, autreObject;
 // The objects of "wavlor2.dat" the code reads, with their kinds and sizes.
 const std::vector<ObjectRequirement> &Wavlor2DatafileLayout();
 
+// The last music position the scenes wait for: the finale's end. The closing scroller after it
+// is timed by frames.
+constexpr int kShowLastPosition = 0x2300;
+
 void InitDemo();
 void InitSceneTables();
 void InitSceneObjects();

@@ -1,5 +1,10 @@
 // The ASC mesh loader: line reader, parser of the first triangle mesh, and filling the object.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -41,15 +46,17 @@ bool StartsWith(const char *line, const char *start) {
 }
 
 AscOutcome Failure(int status, std::string message) {
-  return {status, std::move(message)};
+  return {status, std::move(message), ""};
 }
 
 AscOutcome Malformed(const char *filename, const std::string &what) {
   return Failure(1, std::string(filename) + ": " + what + "\n");
 }
 
-AscOutcome UnexpectedEnd() {
-  return Failure(2, "Unexpected EOF\n");
+AscOutcome UnexpectedEnd(const char *filename) {
+  AscOutcome outcome = Failure(2, "Unexpected EOF\n");
+  outcome.naming = std::string(filename) + ": the mesh ends too early";
+  return outcome;
 }
 
 // Reads the next line for a search that may use a last line without a line
@@ -74,8 +81,11 @@ void WarnIfCollapsed(const char *filename, const AscMesh &mesh) {
 }  // namespace
 
 int AscStream::get() {
-  if (pack) return pack_getc(pack);
-  return file ? std::fgetc(file) : EOF;
+  if (taken > limit) return EOF;
+  int c = pack ? pack_getc(pack) : file ? std::fgetc(file) : EOF;
+  if (c == EOF) return EOF;
+  // A byte past the limit ends the input: a line that never ends (/dev/zero) ends there.
+  return ++taken > limit ? EOF : c;
 }
 
 int LoadLine(AscStream *stream, char *buffer) {
@@ -94,13 +104,16 @@ int LoadLine(AscStream *stream, char *buffer) {
   }
 }
 
-AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename, AscMesh &mesh) {
+namespace {
+
+AscOutcome ParseFirstMesh(AscStream &stream, const char *header, const char *filename,
+                          AscMesh &mesh) {
   char line[kAscLineSize];
   // The first named object that is a triangle mesh.
   for (;;) {
-    if (!NextLine(stream, line)) return UnexpectedEnd();
+    if (!NextLine(stream, line)) return UnexpectedEnd(filename);
     if (!StartsWith(line, header)) continue;
-    if (!NextLine(stream, line)) return UnexpectedEnd();
+    if (!NextLine(stream, line)) return UnexpectedEnd(filename);
     if (StartsWith(line, "Tri-mesh")) break;
   }
 
@@ -118,11 +131,11 @@ AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename,
     return Malformed(filename, "mesh declares " + std::to_string(vertexCount) + " vertices and " +
                                    std::to_string(faceCount) + " faces");
   }
-  if (!NextLine(stream, line)) return UnexpectedEnd();  // the vertex list's title
+  if (!NextLine(stream, line)) return UnexpectedEnd(filename);  // the vertex list's title
 
   long found = 0;
   for (;;) {
-    if (!NextLine(stream, line)) return UnexpectedEnd();
+    if (!NextLine(stream, line)) return UnexpectedEnd(filename);
     if (StartsWith(line, "Face list:")) break;
     const char *xAt = std::strstr(line, "X:");
     if (!xAt) continue;
@@ -146,12 +159,16 @@ AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename,
     char message[96];
     std::snprintf(message, sizeof message, "Error while parsing vertexes (%d found,%ld expexted)",
                   int(found), vertexCount);
-    return Failure(1, message);
+    AscOutcome outcome = Failure(1, message);
+    outcome.naming = std::string(filename) + ": its mesh line declares " +
+                     std::to_string(vertexCount) + " vertices, its vertex list holds " +
+                     std::to_string(found);
+    return outcome;
   }
 
   for (long face = 0; face < faceCount; ++face) {
     do {
-      if (LoadLine(&stream, line) == 0) return UnexpectedEnd();
+      if (LoadLine(&stream, line) == 0) return UnexpectedEnd(filename);
     } while (!std::strstr(line, "Face"));
     const char *aAt = std::strstr(line, "A:");
     const char *bAt = aAt ? std::strstr(aAt + 2, "B:") : nullptr;
@@ -170,27 +187,64 @@ AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename,
   return {};
 }
 
+// Opens a mesh file without waiting on a FIFO; null when it cannot be opened. Anything but a
+// regular file of at most kAscSizeLimit bytes is refused with its reason.
+FILE *OpenMeshFile(const char *filename, AscOutcome *refusal) {
+  int descriptor = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) {
+    *refusal = Malformed(filename, std::string("cannot be read: ") + std::strerror(errno));
+  } else if (!S_ISREG(status.st_mode)) {
+    const char *kind = S_ISDIR(status.st_mode)    ? "a folder"
+                       : S_ISFIFO(status.st_mode) ? "a FIFO"
+                       : S_ISCHR(status.st_mode)  ? "a character device"
+                                                  : "not a regular file";
+    *refusal = Malformed(filename, std::string("is ") + kind + ", not a mesh file");
+  } else if (status.st_size > kAscSizeLimit) {
+    *refusal =
+        Malformed(filename, "is " + std::to_string(status.st_size) + " bytes, more than the " +
+                                std::to_string(kAscSizeLimit) + " bytes a mesh may take");
+  }
+  FILE *file = refusal->status == 0 ? fdopen(descriptor, "rb") : nullptr;
+  if (!file) close(descriptor);
+  return file;
+}
+
+}  // namespace
+
+AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename, AscMesh &mesh) {
+  AscOutcome outcome = ParseFirstMesh(stream, header, filename, mesh);
+  if (outcome.status != 0 && stream.taken > stream.limit) {
+    return Malformed(filename,
+                     "goes on past the " + std::to_string(stream.limit) + " bytes a mesh may take");
+  }
+  return outcome;
+}
+
 int Z3DLoadObjectASC(const char *filename, Z3DObject *object) {
   const Z3DSettings &settings = Z3DCurrentSettings();
   AscStream stream;
+  AscOutcome outcome;
   if (settings.packfiles) {
     stream.pack = pack_fopen(filename, F_READ);
   } else {
-    stream.file = std::fopen(filename, "rb");
+    stream.file = OpenMeshFile(filename, &outcome);
   }
-  if (!stream.pack && !stream.file) {
+  if (!stream.pack && !stream.file && outcome.status == 0) {
     std::fprintf(stderr, "\n%s: cannot open the mesh; its object stays empty\n", filename);
     return 0;
   }
   AscMesh mesh;
-  AscOutcome outcome = ParseAsc(stream, settings.header, filename, mesh);
+  if (outcome.status == 0) outcome = ParseAsc(stream, settings.header, filename, mesh);
   if (stream.pack) pack_fclose(stream.pack);
   if (stream.file) std::fclose(stream.file);
   if (outcome.status != 0) {
     // Meshes load while the progress dots run: the message starts a line of its
-    // own, and "Unexpected EOF" alone would not say which mesh ended early.
+    // own, after a line naming the mesh where the message alone would not.
     std::putchar('\n');
-    if (outcome.status == 2) std::printf("%s: the mesh ends too early\n", filename);
+    std::fflush(stdout);
+    if (!outcome.naming.empty()) std::fprintf(stderr, "%s\n", outcome.naming.c_str());
     std::fputs(outcome.message.c_str(), stdout);
     if (outcome.message.back() != '\n') std::putchar('\n');
     std::fflush(stdout);

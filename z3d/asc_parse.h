@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+// The meshes of these shows take up to 32 KB; a file larger than this is no mesh to read.
+constexpr long kAscSizeLimit = 4 << 20;
+
 // A mesh file read byte by byte, from a plain file or through Allegro's packfiles.
 struct AscStream {
   FILE *file = nullptr;
   PACKFILE *pack = nullptr;
-  int get();  // a byte, or EOF
+  long limit = kAscSizeLimit;  // the input ends after this many bytes
+  long taken = 0;              // bytes read; limit + 1 once the input went on past the limit
+  int get();                   // a byte, or EOF
 };
 
 constexpr int kAscLineSize = 256;
@@ -33,8 +38,10 @@ struct AscMesh {
 struct AscOutcome {
   int status = 0;       // 0 when the mesh was read, else the exit status
   std::string message;  // what to print when status is not 0
+  std::string naming;   // a line naming the mesh, for a message that does not
 };
 
 // Reads the first triangle mesh that follows `header`. Never reads or writes
-// outside its buffers, whatever the input holds.
+// outside its buffers, whatever the input holds; an input that goes on past the stream's limit
+// is refused as too large.
 AscOutcome ParseAsc(AscStream &stream, const char *header, const char *filename, AscMesh &mesh);
