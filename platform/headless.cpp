@@ -13,6 +13,7 @@
 #include "jgmod.h"
 #include "key_script.h"
 #include "memory_screen.h"
+#include "pixel_layout.h"
 #include "platform.h"
 #include "screen_hash.h"
 #include "settings.h"
