@@ -15,6 +15,7 @@
 #include "memory_screen.h"
 #include "output_file.h"
 #include "picture_fit.h"
+#include "pixel_layout.h"
 #include "platform.h"
 #include "screen_hash.h"
 #include "settings.h"

@@ -13,6 +13,7 @@
 
 #include "live_sound.h"
 #include "live_stop.h"
+#include "pixel_layout.h"
 #include "platform.h"
 #include "scaled_display.h"
 #include "settings.h"
@@ -99,6 +100,7 @@ class Live : public Platform {
     for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
       install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
       if (system_driver && system_driver->id != SYSTEM_NONE) {
+        UseX11PixelLayout();
         InstallStopHandlers();
         UseLiveSound();
         // Before allegro_exit closes the mode: the display's own screen back.

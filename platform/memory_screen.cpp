@@ -1,12 +1,6 @@
 // The memory-bitmap screen and its palette shared by the headless and web backends.
 #include "memory_screen.h"
 
-void UseX11PixelLayout() {
-  _rgb_r_shift_16 = 11;
-  _rgb_g_shift_16 = 5;
-  _rgb_b_shift_16 = 0;
-}
-
 void MemoryScreen::setMode(int card, int width, int height) {
   if (display_) destroy_bitmap(display_);
   display_ = nullptr;

@@ -4,10 +4,6 @@
 
 #include <allegro.h>
 
-// The 5-6-5 layout of a 16-bit X11 mode, so every backend gives the same colours and the
-// effects find red, green and blue where they expect.
-void UseX11PixelLayout();
-
 class MemoryScreen {
  public:
   // A cleared bitmap of the mode's size at the current colour depth becomes `screen`; the

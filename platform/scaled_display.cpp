@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pixel_layout.h"
 #include "settings.h"
 #include "x_desktop.h"
 
@@ -41,7 +42,7 @@ void ScaledDisplay::open(BITMAP *drawn) {
     if ((wantFullScreen && openFullScreen()) || openWindow()) return begin(drawn);
   }
   // Last, a window of the mode's own size and depth, shown as it is.
-  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, mode_.size.width, mode_.size.height, 0, 0) == 0) {
+  if (setDisplayMode(GFX_AUTODETECT_WINDOWED, mode_.size, mode_.depth)) {
     scale_ = Scale{};
     return begin(drawn);
   }
@@ -91,6 +92,10 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
   set_color_depth(depth);
   bool set = set_gfx_mode(card, size.width, size.height, 0, 0) == 0;
   set_color_depth(drawingDepth);
+  // A display of another depth leaves Allegro's own 16-bit layout in place, and a 16-bit one
+  // sets the desktop's: the shows' 5-6-5 colours, and the pictures converted for the display,
+  // need theirs.
+  UseX11PixelLayout();
   return set;
 }
 

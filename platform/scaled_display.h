@@ -44,7 +44,8 @@ class ScaledDisplay {
   // Each sets the display and the scale, or returns false.
   bool openFullScreen();
   bool openWindow();
-  // set_gfx_mode at the display's colour depth, the program's depth kept for its drawing.
+  // set_gfx_mode at the display's colour depth, the program's depth kept for its drawing, and
+  // the shows' 16-bit layout set again.
   bool setDisplayMode(int card, Size size, int depth);
   // After the display was set: the picture centred on it, `drawn` (or a new black bitmap) the
   // screen the program draws into.

@@ -12,6 +12,7 @@
 #include "interval_timers.h"
 #include "jgmod.h"
 #include "memory_screen.h"
+#include "pixel_layout.h"
 #include "platform.h"
 #include "web_sound.h"
 

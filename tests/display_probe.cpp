@@ -1,8 +1,10 @@
 // A live run of the runtime with a test card instead of a scene, for the desktop tests. It sets an
-// 8-bit 320x200 mode (full screen when given "full"), draws once a checkerboard of red and
-// white pixels with a green one at the top-left corner, and paces frames at the retrace as a show
-// does while a tiny module plays. After the seconds asked for it prints how its clocks went:
+// 8-bit 320x200 mode (full screen when given "full"; 16-bit when given "16", the card then drawn
+// in colours written as 5-6-5 numbers, as wavlor2 writes some), draws once a checkerboard of red
+// and white pixels with a green one at the top-left corner, and paces frames at the retrace as a
+// show does while a tiny module plays. After the seconds asked for it prints how its clocks went:
 //   seconds S frames F ticks T rows R longest_frame_ms G
+//   display_probe [SECONDS [full] [16]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,20 +20,26 @@
 
 namespace {
 
+// Palette indices, and 5-6-5 colours: red in the high bits.
 constexpr int kRed = 1, kWhite = 2, kGreen = 3;
+constexpr int kRed565 = 31 << 11, kWhite565 = 0xffff, kGreen565 = 63 << 5;
 
-void DrawCard() {
+void DrawCard(int red, int white, int green) {
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) putpixel(screen, x, y, (x + y) % 2 ? kWhite : kRed);
+    for (int x = 0; x < 320; ++x) putpixel(screen, x, y, (x + y) % 2 ? white : red);
   }
-  putpixel(screen, 0, 0, kGreen);
+  putpixel(screen, 0, 0, green);
 }
 
 }  // namespace
 
 int main(int argc, char *argv[]) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 5;
-  bool fullScreen = argc > 2 && std::strcmp(argv[2], "full") == 0;
+  bool fullScreen = false, hicolor = false;
+  for (int i = 2; i < argc; ++i) {
+    fullScreen = fullScreen || std::strcmp(argv[i], "full") == 0;
+    hicolor = hicolor || std::strcmp(argv[i], "16") == 0;
+  }
   SelectProgram(Program::wavlor);
   StartAllegro();
   StartTimerAndKeyboard();
@@ -44,14 +52,18 @@ int main(int argc, char *argv[]) {
   std::filesystem::remove(path);
   if (!song) return 1;
 
-  set_color_depth(8);
+  set_color_depth(hicolor ? 16 : 8);
   SetGfxMode(fullScreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED, 320, 200);
-  PALETTE palette = {};
-  palette[kRed] = {63, 0, 0, 0};
-  palette[kWhite] = {63, 63, 63, 0};
-  palette[kGreen] = {0, 63, 0, 0};
-  SetPalette(palette);
-  DrawCard();
+  if (hicolor) {
+    DrawCard(kRed565, kWhite565, kGreen565);
+  } else {
+    PALETTE palette = {};
+    palette[kRed] = {63, 0, 0, 0};
+    palette[kWhite] = {63, 63, 63, 0};
+    palette[kGreen] = {0, 63, 0, 0};
+    SetPalette(palette);
+    DrawCard(kRed, kWhite, kGreen);
+  }
 
   using Clock = std::chrono::steady_clock;
   play_mod(song, TRUE);

@@ -154,6 +154,30 @@ TEST(Live, TheScreenIsShownEnlargedByWholeFactorsOnTheDisplay) {
   unsetenv("WAVLOR_SCALE");
 }
 
+// Colours written as 5-6-5 numbers (red in the high bits), as wavlor2 writes some, show as
+// written after each mode set, in a window and full screen, whatever modes came before.
+TEST(Live, ColoursWrittenAs565ShowAsWrittenAfterEachModeSet) {
+  const struct {
+    int card, depth;
+  } modes[] = {{GFX_AUTODETECT_WINDOWED, 16},
+               {GFX_AUTODETECT_WINDOWED, 8},
+               {GFX_AUTODETECT_FULLSCREEN, 16},
+               {GFX_AUTODETECT_WINDOWED, 16}};
+  for (const auto &m : modes) {
+    SCOPED_TRACE(std::to_string(m.depth) + " bits, card " + std::to_string(m.card));
+    set_color_depth(m.depth);
+    SetGfxMode(m.card, 320, 200);
+    if (m.depth != 16) continue;
+    clear_bitmap(screen);
+    putpixel(screen, 0, 0, 31 << 11);
+    putpixel(screen, 1, 0, 63 << 5);
+    putpixel(screen, 2, 0, 31);
+    WaitRetrace();
+    EXPECT_EQ(ShownColour(screen, 0, 0), makecol24(255, 0, 0));
+    ExpectShownEnlarged((LiveDisplay()->w - 320 * 3) / 2, (LiveDisplay()->h - 200 * 3) / 2, 3, 3);
+  }
+}
+
 // On a loaded machine a wait may return late, so only what the clock
 // guarantees is checked: each wait ends on a new tick, and the ticks come 70
 // a second on average.

@@ -7,14 +7,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "background_show.h"
+#include "run_program.h"
 #include "virtual_desktop.h"
 
 namespace {
@@ -176,6 +180,33 @@ TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTi
   }
 }
 
+// wavlor2 writes some of its colours as 5-6-5 numbers, red in the high bits, as its effects take
+// pixels apart: on a desktop of each depth they show as written, in a window, full screen and in
+// the window again. The probe's 16-bit card is drawn in such numbers.
+TEST(LiveDesktop, ColoursWrittenAs565ShowAsWrittenWhateverTheDesktopsDepth) {
+  for (int depth : {24, 16, 15}) {
+    SCOPED_TRACE(std::to_string(depth) + "-bit desktop");
+    VirtualDesktop desktop(1024, 768, depth);
+    ASSERT_FALSE(desktop.name().empty());
+    BackgroundShow probe(DISPLAY_PROBE, {"30", "16"}, On(desktop, {{"WAVLOR_SILENT", "1"}}));
+    // 320x200 at 3x, in a 960x600 window or centred on the whole desktop.
+    Window window;
+    ASSERT_TRUE(OpensCentred(desktop, 960, 600, &window)) << probe.output();
+    std::string problem;
+    EXPECT_TRUE(WaitForCard(desktop, {window.x, window.y, 3, 3}, &problem))
+        << "window: " << problem;
+    desktop.pressKeys(window.id, {XK_Alt_L, XK_Return});
+    Window full;
+    ASSERT_TRUE(WaitForWindow(desktop, 1024, 768, &full)) << probe.output();
+    EXPECT_TRUE(WaitForCard(desktop, {32, 84, 3, 3}, &problem)) << "full screen: " << problem;
+    desktop.pressKeys(full.id, {XK_F11});
+    ASSERT_TRUE(VirtualDesktop::WaitFor([&] { return desktop.shownWindows().size() == 1; }, 10));
+    ASSERT_TRUE(OpensCentred(desktop, 960, 600, &window)) << probe.output();
+    EXPECT_TRUE(WaitForCard(desktop, {window.x, window.y, 3, 3}, &problem))
+        << "window again: " << problem;
+  }
+}
+
 // Whether anything but black lies inside the rectangle: the show has drawn there.
 bool DrawnInside(const Picture &picture, int left, int top, int width, int height) {
   for (int y = top; y < top + height && y < picture.height; ++y) {
@@ -309,6 +340,173 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
   // The final's last orders, a couple of seconds of music.
   EXPECT_GT(undisturbed, 1.5);
   EXPECT_NEAR(toggled, undisturbed, 0.2);
+}
+
+// Each scene of both shows, by the music position a show started at it begins with, and the
+// panels' lightning, which wavlor2 draws in colours written as 5-6-5 numbers. On a 16-bit desktop
+// the display takes the shows' pictures as they are: a few scenes, the palette ones among them,
+// are watched there too.
+const struct SceneStart {
+  const char *program, *scene, *start;
+  bool at16Bits;
+} kSceneStarts[] = {
+    {"wavlor", "PartCredits", "0x0000", true},
+    {"wavlor", "PartTitle", "0x0420", false},
+    {"wavlor", "PartParticles", "0x0800", false},
+    {"wavlor", "PartTunnel", "0x0b00", false},
+    {"wavlor", "PartVertexPlasma", "0x0e00", false},
+    {"wavlor", "PartPulseCube", "0x1100", false},
+    {"wavlor", "PartCity", "0x1500", true},
+    {"wavlor", "PartEye", "0x1700", false},
+    {"wavlor", "PartEyeGore", "0x1900", false},
+    {"wavlor", "PartFinal", "0x1b00", false},
+    {"wavlor2", "PartLights", "0x0000", true},
+    {"wavlor2", "PartSparks", "0x0400", false},
+    {"wavlor2", "PartTunnelFlight", "0x0710", false},
+    {"wavlor2", "PartBumpBlobs", "0x0b00", false},
+    {"wavlor2", "PartDotCloud", "0x0e00", false},
+    {"wavlor2", "PartObjectGrid", "0x1100", false},
+    {"wavlor2", "PartPanels", "0x1400", false},
+    {"wavlor2", "PartPanels, lightning", "0x1500", true},
+    {"wavlor2", "PartWobble", "0x1a00", false},
+    {"wavlor2", "PartFinale", "0x1f00", false},
+    {"wavlor2", "PartEndScroll", "0x2400", true},
+};
+
+// Seconds of each scene the headless frames are taken from: longer than a live start takes to
+// pass the scenes before it and show the pictures looked at.
+constexpr double kHeadlessSeconds = 6;
+
+// A colour shown, 0xRRGGBB, as 5-6-5.
+int Colour565(uint32_t rgb) {
+  return int((rgb >> 19 & 31) << 11 | (rgb >> 10 & 63) << 5 | (rgb >> 3 & 31));
+}
+
+// Every 5-6-5 colour the show's headless frames show from its start (the scenes passed on the
+// way included) until kHeadlessSeconds into the scene; empty when the headless run failed.
+std::vector<bool> HeadlessColours(const SceneStart &s) {
+  std::string path = ::testing::TempDir() + "headless-colours-" + std::to_string(getpid()) + ".txt";
+  const char *program =
+      std::string(s.program) == "wavlor" ? HEADLESS_COLOURS_WAVLOR : HEADLESS_COLOURS_WAVLOR2;
+  ProgramRun run = RunProgram(program, "headless_colours",
+                              {s.start, std::to_string(kHeadlessSeconds), path}, BUILT_DIR, {});
+  std::vector<bool> colours;
+  std::ifstream file(path);
+  if (run.status != 0 || !file) {
+    ADD_FAILURE() << "headless: status " << run.status << "\n" << run.output;
+    return colours;
+  }
+  colours.resize(1 << 16);
+  for (int colour; file >> std::hex >> colour;) colours[colour & 0xffff] = true;
+  std::remove(path.c_str());
+  return colours;
+}
+
+// What the window on top shows: its mode's screen read back (each enlarged pixel's top-left
+// corner), the share of those pixels that are not black, and the share whose colours no headless
+// frame has, with the first few of those colours.
+struct Look {
+  bool found = false;
+  int width = 0, height = 0, factor = 0;
+  double lit = 0, unseen = 0;
+  std::vector<uint32_t> unseenColours;
+};
+
+Look LookAtShow(VirtualDesktop &desktop, const std::vector<bool> &headless) {
+  Look look;
+  std::vector<Window> before = desktop.shownWindows();
+  Picture picture = desktop.screenshot();
+  std::vector<Window> after = desktop.shownWindows();
+  // A mode change between the two leaves nothing certain.
+  if (before.empty() || after.empty() || picture.pixels.empty()) return look;
+  const Window &window = after.back();
+  if (before.back().id != window.id || before.back().width != window.width) return look;
+  // The shows' screens are 320x200 and 640x480, enlarged by whole factors.
+  for (const auto &[width, height] : {std::pair{320, 200}, std::pair{640, 480}}) {
+    int factor = window.width / width;
+    if (factor > 0 && window.width == width * factor && window.height == height * factor) {
+      look.width = width;
+      look.height = height;
+      look.factor = factor;
+    }
+  }
+  if (!look.factor || window.x < 0 || window.y < 0 || window.x + window.width > picture.width ||
+      window.y + window.height > picture.height) {
+    return look;
+  }
+  look.found = true;
+  int lit = 0, unseen = 0;
+  for (int y = 0; y < look.height; ++y) {
+    for (int x = 0; x < look.width; ++x) {
+      uint32_t rgb = picture.at(window.x + x * look.factor, window.y + y * look.factor);
+      if (rgb != 0) ++lit;
+      if (!headless[Colour565(rgb)]) {
+        ++unseen;
+        if (look.unseenColours.size() < 4 &&
+            std::find(look.unseenColours.begin(), look.unseenColours.end(), rgb) ==
+                look.unseenColours.end()) {
+          look.unseenColours.push_back(rgb);
+        }
+      }
+    }
+  }
+  look.lit = double(lit) / (look.width * look.height);
+  look.unseen = double(unseen) / (look.width * look.height);
+  return look;
+}
+
+std::string Describe(const Look &look) {
+  std::ostringstream text;
+  text << look.width << "x" << look.height << " at " << look.factor << "x, " << look.lit * 100
+       << "% lit, " << look.unseen * 100 << "% of its pixels in colours no headless frame has:";
+  for (uint32_t rgb : look.unseenColours) {
+    char colour[40];
+    std::snprintf(colour, sizeof colour, " %06x (5-6-5 %04x)", rgb, Colour565(rgb));
+    text << colour;
+  }
+  return text.str();
+}
+
+// Each scene of both shows started live shows the colours its headless frames show: wavlor2's
+// 16-bit pictures converted for a 24-bit desktop, wavlor's palette through its depth, both as
+// they are on a 16-bit one. Pictures of each, from when it has lit up, are read back from the
+// window and scaled down to the mode's screen. Timing live is not exact (the scenes' clock starts
+// with the program, not with the music), so each picture's colours are looked for among those of
+// all the headless frames from the start until some seconds into the scene: about one pixel in a
+// hundred may be caught in a colour between theirs, a picture in wrong colours has many more. The
+// panels' lightning is too thin to tell its colours this way; the probe's test card tells them.
+TEST(LiveDesktop, EachSceneShowsTheColoursOfItsHeadlessFrames) {
+  std::map<std::string, std::vector<bool>> headless;
+  for (int depth : {24, 16}) {
+    VirtualDesktop desktop(1024, 768, depth);
+    ASSERT_FALSE(desktop.name().empty());
+    for (const SceneStart &s : kSceneStarts) {
+      if (depth == 16 && !s.at16Bits) continue;
+      SCOPED_TRACE(std::string(s.program) + " " + s.scene + " from " + s.start + " on a " +
+                   std::to_string(depth) + "-bit desktop");
+      std::vector<bool> &colours = headless[std::string(s.program) + s.start];
+      if (colours.empty()) colours = HeadlessColours(s);
+      ASSERT_FALSE(colours.empty());
+      BackgroundShow show(("./" + std::string(s.program)).c_str(), {},
+                          On(desktop, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", s.start}}));
+      // Lit: a tenth of the screen or more not black.
+      Look look;
+      ASSERT_TRUE(VirtualDesktop::WaitFor(
+          [&] {
+            look = LookAtShow(desktop, colours);
+            return look.found && look.lit >= 0.1;
+          },
+          30))
+          << Describe(look) << "\n"
+          << show.output();
+      std::vector<Look> looks{look};
+      for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (Look later = LookAtShow(desktop, colours); later.found) looks.push_back(later);
+      }
+      for (const Look &later : looks) EXPECT_LE(later.unseen, 0.03) << Describe(later);
+    }
+  }
 }
 
 }  // namespace

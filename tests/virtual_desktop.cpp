@@ -20,9 +20,20 @@ Display *Connection(void *display) {
   return static_cast<Display *>(display);
 }
 
+// One component of a pixel, by its mask, as 8 bits.
+uint32_t Component(unsigned long pixel, unsigned long mask) {
+  if (!mask) return 0;
+  int shift = __builtin_ctzl(mask), bits = __builtin_popcountl(mask);
+  uint32_t value = uint32_t((pixel & mask) >> shift);
+  // Its bits repeated downwards, so that a full component is 255.
+  uint32_t wide = 0;
+  for (int filled = 0; filled < 8; filled += bits) wide |= value << (8 - bits) >> filled;
+  return wide & 0xff;
+}
+
 }  // namespace
 
-VirtualDesktop::VirtualDesktop(int width, int height) : width_(width), height_(height) {
+VirtualDesktop::VirtualDesktop(int width, int height, int depth) : width_(width), height_(height) {
   // Xvfb writes its display number into the pipe once it accepts connections.
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -31,7 +42,8 @@ VirtualDesktop::VirtualDesktop(int width, int height) : width_(width), height_(h
     close(fds[0]);
     if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
     std::string fd = std::to_string(fds[1]);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     // A black desktop: whatever is not black on it was drawn by the program shown.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-br",
            "-nolisten", "tcp", static_cast<char *>(nullptr));
@@ -108,7 +120,10 @@ VirtualDesktop::Picture VirtualDesktop::screenshot() {
   picture.pixels.resize(size_t(width_) * height_);
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
-      picture.pixels[size_t(y) * width_ + x] = uint32_t(XGetPixel(image, x, y) & 0xffffff);
+      unsigned long pixel = XGetPixel(image, x, y);
+      picture.pixels[size_t(y) * width_ + x] = Component(pixel, image->red_mask) << 16 |
+                                               Component(pixel, image->green_mask) << 8 |
+                                               Component(pixel, image->blue_mask);
     }
   }
   XDestroyImage(image);

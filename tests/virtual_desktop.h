@@ -9,9 +9,9 @@
 
 class VirtualDesktop {
  public:
-  // Starts an Xvfb server of this size (24-bit colour, black, no window manager) and connects
+  // Starts an Xvfb server of this size and colour depth (black, no window manager) and connects
   // to it.
-  VirtualDesktop(int width, int height);
+  VirtualDesktop(int width, int height, int depth = 24);
   // Stops the server.
   ~VirtualDesktop();
   VirtualDesktop(const VirtualDesktop &) = delete;
@@ -29,7 +29,8 @@ class VirtualDesktop {
   // The top-level windows shown, the topmost last.
   std::vector<Window> shownWindows();
 
-  // The whole screen as 0xRRGGBB pixels, row by row.
+  // The whole screen as 0xRRGGBB pixels, row by row; at 16 bits each component's bits repeated
+  // into the low ones (5-bit 31 as 255).
   struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;

@@ -24,7 +24,8 @@ constexpr bool kFirst = std::string_view(SHOW_PROGRAM) == "wavlor";
 }  // namespace
 
 std::vector<ReportedScene> PlayWholeShow(const std::string &assetDir,
-                                         std::function<void(int tick)> sink) {
+                                         std::function<void(int tick)> sink,
+                                         const std::string &start) {
   // The headless report names each scene as it begins; it is read back at the end.
   const std::string report =
       (std::filesystem::temp_directory_path() /
@@ -35,6 +36,7 @@ std::vector<ReportedScene> PlayWholeShow(const std::string &assetDir,
   for (const char *name : {"WAVLOR_KEYS", "WAVLOR_FPS", "WAVLOR_START", "WAVLOR_RECORD"}) {
     unsetenv(name);
   }
+  if (!start.empty()) setenv("WAVLOR_START", start.c_str(), 1);
   if (chdir(assetDir.c_str()) != 0) return {};
   SelectProgram(kFirst ? Program::wavlor : Program::wavlor2);
   Z3DSelectVariant(kFirst ? Z3DVariant::wavlor : Z3DVariant::wavlor2);

@@ -12,6 +12,8 @@
 // the whole sequence and, for wavlor2, its closing scroller, on the headless backend with no
 // keys held. `sink` is called at every retrace tick while `screen` and ShownPalette() show what
 // that tick shows. Returns the scenes played, in order, with the first tick each owned; empty
-// when the show's files cannot be read.
+// when the show's files cannot be read. `start`, when given, is WAVLOR_START's music position:
+// the scenes before it are passed as a show started there passes them.
 std::vector<ReportedScene> PlayWholeShow(const std::string &assetDir,
-                                         std::function<void(int tick)> sink);
+                                         std::function<void(int tick)> sink,
+                                         const std::string &start = "");
