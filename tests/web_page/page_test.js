@@ -1,7 +1,7 @@
 #!/usr/bin/env node
-// The page in headless Chromium, served from this machine: it loads with its choices; a show
-// started at three scenes shows a lit, changing picture that looks like the native program's
-// frames of that scene; F1 held by a real key event passes a scene; after 20 s of playing, the
+// The page in headless Chromium, served from this machine: it loads with its choices, and with
+// the default choice and a note for an address it cannot use; a show started at three scenes
+// shows a lit, changing picture that looks like the native program's frames of that scene; F1 held by a real key event passes a scene; after 20 s of playing, the
 // music position of the picture is within one row of the sound the output has played, and so it
 // is on an output whose latency is longer than the sound the show queues ahead.
 //   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
@@ -280,6 +280,33 @@ async function Tests(browser, base) {
     assert.match(await page.evaluate(() => location.search), /show=wavlor2&start=0x1400&mode=2x/);
     assert.deepStrictEqual(page.errors, []);
     await page.close();
+  });
+
+  await Check('an address the page cannot use opens the default choice, saying what was ignored',
+              async () => {
+    for (const [query, ignored] of [['?show=toString', 'no show "toString"'],
+                                    ['?show=__proto__&start=zz', 'no show "__proto__"']]) {
+      const page = await OpenPage(browser, base, query);
+      const state = await page.evaluate(() => ({
+        note: document.getElementById('address-note').hidden ? '' :
+                  document.getElementById('address-note').textContent,
+        scenes: [...document.querySelectorAll('#scenes button')].map((e) => e.dataset.scene),
+        chosen: document.querySelector('#scenes button.chosen').dataset.scene,
+        show: document.querySelector('#shows .chosen .title').textContent,
+        start: document.getElementById('start-detail').textContent,
+      }));
+      assert(state.note.includes(ignored), `${query}: the note is ${JSON.stringify(state.note)}`);
+      assert.strictEqual(state.show, 'Wavlor', query);
+      assert.deepStrictEqual(state.scenes, SHOWS.wavlor.scenes.map((s) => s.name), query);
+      assert.strictEqual(state.chosen, 'PartCredits', query);
+      assert.strictEqual(state.start, 'from the beginning', query);
+      assert.deepStrictEqual(page.errors, [], query);
+      // The choices answer: a scene chosen, the address follows and the note goes.
+      await page.click('#scenes button[data-scene="PartTunnel"]');
+      assert.match(await page.evaluate(() => location.search), /^\?show=wavlor&start=0x0b00$/);
+      assert(await page.evaluate(() => document.getElementById('address-note').hidden), query);
+      await page.close();
+    }
   });
 
   const cases = [
