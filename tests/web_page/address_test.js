@@ -62,7 +62,8 @@ test('an address the page cannot use opens the default choice with a note saying
     const {note, ...choice} = ChoiceFrom(query);
     assert.deepStrictEqual(choice, kDefault, query);
     assert.match(note, reason, query);
-    assert.match(note, /^The address was not used \(.*\): here is Wavlor from the beginning\.$/, query);
+    assert.match(note, /^The address was not used \(.*\): here is Wavlor from the beginning\.$/,
+                 query);
     assert(!note.includes('\n') && note.length < 160, `${query}: ${note}`);
   }
 });

@@ -131,8 +131,8 @@ const kCases = [
   ['PUT /%00', 405],
 ];
 
-test('each request is answered with its status, and the page is served after all', {timeout: 120000},
-     async () => {
+test('each request is answered with its status, and the page is served after all',
+     {timeout: 120000}, async () => {
   const {root, site} = MakeSite();
   const {server, port} = await StartServer(site);
   try {
@@ -142,7 +142,9 @@ test('each request is answered with its status, and the page is served after all
       if (!answer || answer.status !== status) {
         wrong.push(`${line.slice(0, 60)}: ${answer ? answer.status : 'no answer'}, not ${status}`);
       }
-      if (answer && answer.body.includes(kSecret.trim())) wrong.push(`${line.slice(0, 60)}: the secret`);
+      if (answer && answer.body.includes(kSecret.trim())) {
+        wrong.push(`${line.slice(0, 60)}: the secret`);
+      }
     }
     assert.deepStrictEqual(wrong, []);
 
@@ -157,8 +159,9 @@ test('each request is answered with its status, and the page is served after all
     // Paths made from pieces of the above, many at once: answered, never with the secret.
     let seed = 12345;
     const random = (n) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
-    const pieces = ['%00', '%', '%2e', '%2E%2e', '%2f', '%5c', '..', '.', '/', '\\', 'a', '%E0%A4%A',
-                    '%c0%af', 'secret.txt', 'link-out.txt', 'folder-out', 'index.html', '?', '%ff'];
+    const pieces = ['%00', '%', '%2e', '%2E%2e', '%2f', '%5c', '..', '.', '/', '\\', 'a',
+                    '%E0%A4%A', '%c0%af', 'secret.txt', 'link-out.txt', 'folder-out', 'index.html',
+                    '?', '%ff'];
     const started = Date.now();
     for (let round = 0; round < 20 && Date.now() - started < 30000; ++round) {
       const lines = [];
