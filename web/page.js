@@ -30,19 +30,15 @@ const consoleText = $('console');
 
 // ---- The choice, from and to the address ------------------------------------------------
 
-function ParsePosition(text) {
-  if (!text) return 0;
-  const value = /^0x[0-9a-f]+$/i.test(text) ? parseInt(text, 16) : /^\d+$/.test(text) ?
-                                               parseInt(text, 10) : NaN;
-  return Number.isFinite(value) && value <= 0xfffe ? value : 0;
-}
-
 function ReadAddress() {
-  const params = new URLSearchParams(location.search);
-  page.show = SHOWS[params.get('show')] ? params.get('show') : 'wavlor';
-  const mode = (params.get('mode') || '').toLowerCase();
-  page.mode = SHOWS[page.show].modes.some((m) => m.word === mode) ? mode : '';
-  page.start = ParsePosition(params.get('start'));
+  const chosen = ChoiceFrom(location.search);
+  page.show = chosen.show;
+  page.mode = chosen.mode;
+  page.start = chosen.start;
+  const note = $('address-note');
+  note.textContent = chosen.note;
+  note.hidden = !chosen.note;
+  if (chosen.note) history.replaceState(null, '', Address());
 }
 
 function Address() {
@@ -68,6 +64,7 @@ function Choose(change) {
     location.assign(Address());
     return;
   }
+  $('address-note').hidden = true;
   const showChanged = change.show && change.show !== page.show;
   Object.assign(page, change);
   if (showChanged) {

@@ -51,42 +51,83 @@ function Gzipped(file, stat) {
   return body;
 }
 
-const server = http.createServer((request, response) => {
+// The folder as the disk has it, links resolved: what a file's own resolved path must lie in.
+const realFolder = fs.realpathSync(folder);
+
+// Longer paths than any file of the site has.
+const kLongestPath = 1024;
+
+function Answer(response, status, headers = {}) {
+  response.writeHead(status, {'Content-Type': 'text/plain', ...headers});
+  response.end(`${status} ${http.STATUS_CODES[status]}\n`);
+}
+
+// The file a request's path names inside the folder, or the status that refuses it: 400 for a
+// path that is not one (no leading slash, a broken percent escape, a NUL, a control character
+// or a backslash, which no file of the site has and which some hosts take for a slash), 414
+// for one too long, 403 for one whose ".." lead outside the folder. A proxy's whole address
+// ("http://host/path") names its path.
+function FileOf(target) {
+  const proxied = /^https?:\/\/[^/?]*/i.exec(target);
+  const raw = (proxied ? target.slice(proxied[0].length) || '/' : target).split('?')[0];
+  if (!raw.startsWith('/')) return {status: 400};
+  if (raw.length > kLongestPath) return {status: 414};
   let name;
   try {
-    name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    name = decodeURIComponent(raw);
   } catch (error) {
-    response.writeHead(400).end();
-    return;
+    return {status: 400};
   }
+  if (/[\x00-\x1f\x7f\\]/.test(name)) return {status: 400};
   if (name.endsWith('/')) name += 'index.html';
-  const file = path.join(folder, path.normalize(name));
-  // Nothing outside the folder.
-  if (!file.startsWith(folder + path.sep) || !['GET', 'HEAD'].includes(request.method)) {
-    response.writeHead(404).end();
-    return;
-  }
-  fs.stat(file, (error, stat) => {
-    if (error || !stat.isFile()) {
-      response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
-      return;
-    }
-    const headers = {
-      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache',
-      'Vary': 'Accept-Encoding',
-    };
-    let body;
-    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = Gzipped(file, stat);
-      headers['Content-Encoding'] = 'gzip';
-    } else {
-      body = fs.readFileSync(file);
-    }
-    headers['Content-Length'] = body.length;
-    response.writeHead(200, headers);
-    response.end(request.method === 'HEAD' ? undefined : body);
+  // Joined, the ".." in the name are resolved, and can climb above the folder.
+  const file = path.join(folder, name);
+  if (!file.startsWith(folder + path.sep)) return {status: 403};
+  return {file};
+}
+
+// The file's own path with its links resolved must stay in the folder too: a link inside the
+// site to a file outside it serves nothing.
+function Serve(request, response, file) {
+  fs.realpath(file, (missing, real) => {
+    if (missing) return Answer(response, 404);
+    if (!real.startsWith(realFolder + path.sep)) return Answer(response, 403);
+    fs.stat(real, (error, stat) => {
+      if (error || !stat.isFile()) return Answer(response, 404);
+      try {
+        const headers = {
+          'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+          'Cache-Control': 'no-cache',
+          'Vary': 'Accept-Encoding',
+        };
+        let body;
+        if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+          body = Gzipped(real, stat);
+          headers['Content-Encoding'] = 'gzip';
+        } else {
+          body = fs.readFileSync(real);
+        }
+        headers['Content-Length'] = body.length;
+        response.writeHead(200, headers);
+        response.end(request.method === 'HEAD' ? undefined : body);
+      } catch (failure) {
+        // Gone or unreadable between the look and the read.
+        if (!response.headersSent) Answer(response, 404);
+        else response.destroy();
+      }
+    });
   });
+}
+
+// Every request is answered with a status; none ends the server.
+const server = http.createServer((request, response) => {
+  response.on('error', () => {});
+  if (!['GET', 'HEAD'].includes(request.method)) {
+    return Answer(response, 405, {'Allow': 'GET, HEAD'});
+  }
+  const {file, status} = FileOf(request.url);
+  if (status) return Answer(response, status);
+  Serve(request, response, file);
 });
 
 server.listen(port, '127.0.0.1', () => {

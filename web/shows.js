@@ -1,5 +1,6 @@
 // The two shows as the page offers them: their files, presentations and scenes, each scene with
-// the music position it begins at (order * 256 + row, as WAVLOR_START takes it).
+// the music position it begins at (order * 256 + row, as WAVLOR_START takes it), and the choice
+// an address asks for.
 'use strict';
 
 const SHOWS = {
@@ -60,4 +61,44 @@ function PositionText(position) {
   return '0x' + position.toString(16).padStart(4, '0');
 }
 
-if (typeof module !== 'undefined') module.exports = {SHOWS, SceneLabel, PositionText};
+// A value from the address as a line quotes it: control characters escaped, a long one cut.
+function Quoted(value) {
+  return JSON.stringify(value.length > 32 ? value.slice(0, 32) + '...' : value);
+}
+
+// A start position as the address writes it: "0x1a00", or decimal.
+function ParsePosition(text) {
+  if (/^0x[0-9a-f]{1,4}$/i.test(text)) return parseInt(text, 16);
+  if (/^\d{1,5}$/.test(text)) return parseInt(text, 10);
+  return NaN;
+}
+
+// The choice an address's query asks for ("?show=wavlor2&start=0x1a00&mode=2x"): show, mode
+// word and start position, each looked up in the shows' own table only (a name such as
+// "toString" is no show). An address with any of them unknown opens the default choice, and
+// `note` says what was not used; an empty value counts as none given.
+function ChoiceFrom(search) {
+  const params = new URLSearchParams(search);
+  const chosen = {show: 'wavlor', mode: '', start: 0, note: ''};
+  const show = params.get('show') || chosen.show;
+  const mode = params.get('mode') || '';
+  const start = params.get('start') || '';
+  let problem = '';
+  if (!Object.hasOwn(SHOWS, show)) {
+    problem = `no show ${Quoted(show)}`;
+  } else if (!SHOWS[show].modes.some((m) => m.word === mode.toLowerCase())) {
+    problem = `${SHOWS[show].title} has no presentation ${Quoted(mode)}`;
+  } else if (start && !SHOWS[show].scenes.some((s) => s.start === ParsePosition(start))) {
+    problem = `no scene of ${SHOWS[show].title} starts at ${Quoted(start)}`;
+  }
+  if (problem) {
+    chosen.note = `The address was not used (${problem}): here is ${SHOWS[chosen.show].title}` +
+                  ' from the beginning.';
+    return chosen;
+  }
+  return {show, mode: mode.toLowerCase(), start: start ? ParsePosition(start) : 0, note: ''};
+}
+
+if (typeof module !== 'undefined') {
+  module.exports = {SHOWS, SceneLabel, PositionText, ChoiceFrom};
+}

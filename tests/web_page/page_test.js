@@ -1,9 +1,11 @@
 #!/usr/bin/env node
-// The page in headless Chromium, served from this machine: it loads with its choices; a show
-// started at three scenes shows a lit, changing picture that looks like the native program's
-// frames of that scene; F1 held by a real key event passes a scene; after 20 s of playing, the
-// music position of the picture is within one row of the sound the output has played, and so it
-// is on an output whose latency is longer than the sound the show queues ahead.
+// The page in headless Chromium, served from this machine: it loads with its choices, and with
+// the default choice and a note for an address it cannot use; a show started at three scenes
+// shows a lit, changing picture that looks like the native program's frames of that scene; a
+// scene of each show draws the native program's screens colour for colour, in step with its
+// clock; F1 held by a real key event passes a scene; after 20 s of playing, the music position
+// of the picture is within one row of the sound the output has played, and so it is on an
+// output whose latency is longer than the sound the show queues ahead.
 //   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
 // --figures instead plays both whole shows and prints the page's figures (download size,
 // first picture, frame times, the picture's offset from the sound).
@@ -172,8 +174,11 @@ function ReadPng(file) {
       }
       out[i] = (line[i] + predicted) & 255;
     }
-    for (let x = 0; x < width; ++x) {
-      rgba.set([out[3 * x], out[3 * x + 1], out[3 * x + 2], 255], 4 * (y * width + x));
+    for (let x = 0, at = 4 * y * width; x < width; ++x, at += 4) {
+      rgba[at] = out[3 * x];
+      rgba[at + 1] = out[3 * x + 1];
+      rgba[at + 2] = out[3 * x + 2];
+      rgba[at + 3] = 255;
     }
     previous = out;
   }
@@ -203,6 +208,93 @@ function NativeSection(name, show, start, mode) {
     stats.push(Statistics(image.rgba, image.width, image.height));
   }
   return stats;
+}
+
+// The native program's screens of a section at 320x200, one a retrace tick, each with its music
+// position. Recorded at 1600x1200, where each screen pixel is a whole 5x6 block of one colour,
+// and read back from each block's centre; the positions are the report's last ticks, one for
+// each frame recorded.
+function NativeScreens(name, show, start, end) {
+  const video = path.join(options.work, `${name}-screens.mp4`);
+  const frames = path.join(options.work, `${name}-screens-frames`);
+  const report = path.join(options.work, `${name}-screens.report`);
+  fs.rmSync(frames, {recursive: true, force: true});
+  const result = child.spawnSync(path.resolve(options.native, show), [], {
+    cwd: options.native,
+    env: {
+      PATH: '/nonexistent', WAVLOR_HEADLESS: '1', WAVLOR_START: `0x${start.toString(16)}`,
+      WAVLOR_RECORD_END: `0x${end.toString(16)}`, WAVLOR_RECORD: video, WAVLOR_REPORT: report,
+      WAVLOR_RECORD_SIZE: '1600x1200', WAVLOR_RECORD_RATE: '70',
+    },
+    encoding: 'utf8',
+  });
+  assert.strictEqual(result.status, 0, `native ${show} from ${start}: ${result.stdout}`);
+  const files = fs.readdirSync(frames).filter((f) => f.endsWith('.png')).sort();
+  const ticks = fs.readFileSync(report, 'utf8').split('\n')
+                    .filter((line) => /^\d+ [0-9a-f]+ /.test(line));
+  assert(files.length > 60 && files.length <= ticks.length,
+         `native ${show}: ${files.length} frames`);
+  return files.map((file, i) => {
+    const image = ReadPng(path.join(frames, file));
+    const screen = new Uint8Array(320 * 200 * 3);
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const from = 4 * ((6 * y + 3) * image.width + 5 * x + 2);
+        screen.set(image.rgba.subarray(from, from + 3), 3 * (y * 320 + x));
+      }
+    }
+    const position = parseInt(ticks[ticks.length - files.length + i].split(' ')[1], 16);
+    return {position, screen};
+  });
+}
+
+// The share of pixels of the same colour in two screens (RGB and RGBA). The recorder turns a
+// palette's 6-bit levels into 8-bit ones by v * 255 / 63 and the page by Allegro's rounded table,
+// so one colour can differ by 1 of 255 between them; colours 1 apart still differ by a level
+// (4 or 8 of 255), so that tolerance takes no other colour for the same. Gives up, with the
+// share of those compared, once the share cannot reach `wanted`.
+function SameShare(native, rgba, wanted = 0) {
+  const pixels = native.length / 3;
+  const allowed = (1 - wanted) * pixels;
+  let differ = 0;
+  for (let i = 0, j = 0; i < native.length; i += 3, j += 4) {
+    if (Math.abs(native[i] - rgba[j]) > 1 || Math.abs(native[i + 1] - rgba[j + 1]) > 1 ||
+        Math.abs(native[i + 2] - rgba[j + 2]) > 1) {
+      if (++differ > allowed) return 1 - differ / (i / 3 + 1);
+    }
+  }
+  return 1 - differ / pixels;
+}
+
+// The page's canvas as each frame is shown between two music positions, with the position the
+// page reports for it and the sound heard then (its clock). The canvas holds the screen at its
+// own size (320x200), the page enlarging it by a whole factor only in its style: no scaling
+// back is needed.
+async function PageScreens(page, from, to, count) {
+  await page.evaluate((from, to, count) => {
+    const module = wavlorPage.module;
+    const canvas = document.getElementById('screen');
+    const context = canvas.getContext('2d');
+    const shown = module.onFrame;
+    window.screensTaken = [];
+    module.onFrame = () => {
+      shown();
+      const position = module.picturePosition;
+      if (position < from || position >= to || screensTaken.length >= count) return;
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = '';
+      for (let i = 0; i < pixels.length; i += 0x8000) {
+        text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+      }
+      screensTaken.push({position, heard: module.heardFrame(), width: canvas.width,
+                         height: canvas.height, data: btoa(text)});
+    };
+  }, from, to, count);
+  await WaitFor(page, (count, to) => window.screensTaken.length >= count ||
+                                     wavlorPage.module.picturePosition >= to,
+                `screens between ${from.toString(16)} and ${to.toString(16)}`, 30, count, to);
+  const taken = await page.evaluate(() => window.screensTaken);
+  return taken.map((s) => ({...s, rgba: Buffer.from(s.data, 'base64')}));
 }
 
 function Nearest(stats, sets) {
@@ -282,6 +374,33 @@ async function Tests(browser, base) {
     await page.close();
   });
 
+  await Check('an address the page cannot use opens the default choice, saying what was ignored',
+              async () => {
+    for (const [query, ignored] of [['?show=toString', 'no show "toString"'],
+                                    ['?show=__proto__&start=zz', 'no show "__proto__"']]) {
+      const page = await OpenPage(browser, base, query);
+      const state = await page.evaluate(() => ({
+        note: document.getElementById('address-note').hidden ? '' :
+                  document.getElementById('address-note').textContent,
+        scenes: [...document.querySelectorAll('#scenes button')].map((e) => e.dataset.scene),
+        chosen: document.querySelector('#scenes button.chosen').dataset.scene,
+        show: document.querySelector('#shows .chosen .title').textContent,
+        start: document.getElementById('start-detail').textContent,
+      }));
+      assert(state.note.includes(ignored), `${query}: the note is ${JSON.stringify(state.note)}`);
+      assert.strictEqual(state.show, 'Wavlor', query);
+      assert.deepStrictEqual(state.scenes, SHOWS.wavlor.scenes.map((s) => s.name), query);
+      assert.strictEqual(state.chosen, 'PartCredits', query);
+      assert.strictEqual(state.start, 'from the beginning', query);
+      assert.deepStrictEqual(page.errors, [], query);
+      // The choices answer: a scene chosen, the address follows and the note goes.
+      await page.click('#scenes button[data-scene="PartTunnel"]');
+      assert.match(await page.evaluate(() => location.search), /^\?show=wavlor&start=0x0b00$/);
+      assert(await page.evaluate(() => document.getElementById('address-note').hidden), query);
+      await page.close();
+    }
+  });
+
   const cases = [
     {show: 'wavlor', start: 0x0b00, scene: 'PartTunnel'},
     {show: 'wavlor2', start: 0x0b00, scene: 'PartBumpBlobs'},
@@ -319,6 +438,58 @@ async function Tests(browser, base) {
       assert.strictEqual(await page.evaluate(() => wavlorPage.scene), c.scene);
       assert.deepStrictEqual(page.errors, []);
       await page.close();
+    });
+  }
+
+  // One scene of each show: the page draws the native program's screens, colour for colour, in
+  // the native program's order and pace. The scenes move by the retrace clock, which in the page
+  // starts as the program is loaded and in the native program at its virtual start, so the same
+  // screen comes some ticks apart in music position: each screen taken must be one of a section
+  // of native screens wide enough for that, those found must follow in order, and as many ticks
+  // apart as the page's clock (the sound heard, 70 ticks a second) moved between them, to within
+  // six ticks: the clock is read as a frame is begun and the sound when it is shown, a frame's
+  // drawing apart, which on a busy two-core machine is up to about 40 ms.
+  const kTicksPerSoundFrame = 70 / 44100;
+  for (const c of [{show: 'wavlor', start: 0x0b00, scene: 'PartTunnel'},
+                   {show: 'wavlor2', start: 0x0b00, scene: 'PartBumpBlobs'}]) {
+    await Check(`${c.show}'s ${c.scene} in the page draws the native program's screens`,
+                async () => {
+      const screens = NativeScreens(c.scene, c.show, c.start, c.start + 0x28);
+      const page = await OpenPage(browser, base, `?show=${c.show}&start=0x${c.start.toString(16)}`);
+      await StartShow(page);
+      const taken = await PageScreens(page, c.start + 0x08, c.start + 0x10, 24);
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+      assert(taken.length >= 12, `only ${taken.length} screens taken`);
+      for (const t of taken) assert.strictEqual(`${t.width}x${t.height}`, '320x200');
+      // Nearly all pixels: a frame counter or beat overlay drawn from a value read a moment
+      // apart may differ in a few.
+      const kSame = 0.99;
+      const found = [];  // the native tick of each screen taken (nearest the clock's), or -1
+      let best = 0;      // the largest share of a screen none matched, for the message
+      for (const t of taken) {
+        const ticks = [];
+        for (let i = 0; i < screens.length; ++i) {
+          const share = SameShare(screens[i].screen, t.rgba, kSame);
+          if (share >= kSame) ticks.push(i);
+          else if (ticks.length === 0) best = Math.max(best, share);
+        }
+        const expected = found.length && found[0] >= 0 ?
+            found[0] + (t.heard - taken[0].heard) * kTicksPerSoundFrame : ticks[0];
+        const tick = ticks.length ? ticks.reduce((a, b) =>
+            Math.abs(b - expected) < Math.abs(a - expected) ? b : a) : -1;
+        found.push(tick);
+      }
+      const apart = taken.map((t, i) => found[i] - found[0] -
+                                        (t.heard - taken[0].heard) * kTicksPerSoundFrame);
+      const shown = found.map((f, i) => `${f}(${apart[i] >= 0 ? '+' : ''}${apart[i].toFixed(1)})`);
+      console.log(`     native ticks of the screens taken from ${taken[0].position.toString(16)}` +
+                  ` (ticks from the page's clock): ${shown.join(' ')}`);
+      const missing = found.filter((f) => f < 0).length;
+      assert.strictEqual(missing, 0, `${missing} of ${found.length} screens are no native` +
+                         ` screen (at best ${best.toFixed(3)} of their pixels the same)`);
+      assert(found.every((f, i) => i === 0 || f >= found[i - 1]), 'screens out of order');
+      assert(apart.every((a) => Math.abs(a) <= 6), 'screens out of step with the clock');
     });
   }
 
