@@ -343,34 +343,32 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
 }
 
 // Each scene of both shows, by the music position a show started at it begins with, and the
-// panels' lightning, which wavlor2 draws in colours written as 5-6-5 numbers. On a 16-bit desktop
-// the display takes the shows' pictures as they are: a few scenes, the palette ones among them,
-// are watched there too.
+// panels' lightning, which wavlor2 draws in colours written as 5-6-5 numbers; each watched on a
+// 24-bit desktop and on a 16-bit one, which takes the shows' pictures as they are.
 const struct SceneStart {
   const char *program, *scene, *start;
-  bool at16Bits;
 } kSceneStarts[] = {
-    {"wavlor", "PartCredits", "0x0000", true},
-    {"wavlor", "PartTitle", "0x0420", false},
-    {"wavlor", "PartParticles", "0x0800", false},
-    {"wavlor", "PartTunnel", "0x0b00", false},
-    {"wavlor", "PartVertexPlasma", "0x0e00", false},
-    {"wavlor", "PartPulseCube", "0x1100", false},
-    {"wavlor", "PartCity", "0x1500", true},
-    {"wavlor", "PartEye", "0x1700", false},
-    {"wavlor", "PartEyeGore", "0x1900", false},
-    {"wavlor", "PartFinal", "0x1b00", false},
-    {"wavlor2", "PartLights", "0x0000", true},
-    {"wavlor2", "PartSparks", "0x0400", false},
-    {"wavlor2", "PartTunnelFlight", "0x0710", false},
-    {"wavlor2", "PartBumpBlobs", "0x0b00", false},
-    {"wavlor2", "PartDotCloud", "0x0e00", false},
-    {"wavlor2", "PartObjectGrid", "0x1100", false},
-    {"wavlor2", "PartPanels", "0x1400", false},
-    {"wavlor2", "PartPanels, lightning", "0x1500", true},
-    {"wavlor2", "PartWobble", "0x1a00", false},
-    {"wavlor2", "PartFinale", "0x1f00", false},
-    {"wavlor2", "PartEndScroll", "0x2400", true},
+    {"wavlor", "PartCredits", "0x0000"},
+    {"wavlor", "PartTitle", "0x0420"},
+    {"wavlor", "PartParticles", "0x0800"},
+    {"wavlor", "PartTunnel", "0x0b00"},
+    {"wavlor", "PartVertexPlasma", "0x0e00"},
+    {"wavlor", "PartPulseCube", "0x1100"},
+    {"wavlor", "PartCity", "0x1500"},
+    {"wavlor", "PartEye", "0x1700"},
+    {"wavlor", "PartEyeGore", "0x1900"},
+    {"wavlor", "PartFinal", "0x1b00"},
+    {"wavlor2", "PartLights", "0x0000"},
+    {"wavlor2", "PartSparks", "0x0400"},
+    {"wavlor2", "PartTunnelFlight", "0x0710"},
+    {"wavlor2", "PartBumpBlobs", "0x0b00"},
+    {"wavlor2", "PartDotCloud", "0x0e00"},
+    {"wavlor2", "PartObjectGrid", "0x1100"},
+    {"wavlor2", "PartPanels", "0x1400"},
+    {"wavlor2", "PartPanels, lightning", "0x1500"},
+    {"wavlor2", "PartWobble", "0x1a00"},
+    {"wavlor2", "PartFinale", "0x1f00"},
+    {"wavlor2", "PartEndScroll", "0x2400"},
 };
 
 // Seconds of each scene the headless frames are taken from: longer than a live start takes to
@@ -481,7 +479,6 @@ TEST(LiveDesktop, EachSceneShowsTheColoursOfItsHeadlessFrames) {
     VirtualDesktop desktop(1024, 768, depth);
     ASSERT_FALSE(desktop.name().empty());
     for (const SceneStart &s : kSceneStarts) {
-      if (depth == 16 && !s.at16Bits) continue;
       SCOPED_TRACE(std::string(s.program) + " " + s.scene + " from " + s.start + " on a " +
                    std::to_string(depth) + "-bit desktop");
       std::vector<bool> &colours = headless[std::string(s.program) + s.start];
