@@ -479,12 +479,14 @@ TEST(Recording, AFullDiskLeavesNoFileAndTheEarlierOneAsItWas) {
 
 // ---- The recording command ----
 
-// A copy of the recording command in a scratch tree whose set-up step only notes that it
-// ran, with the built programs and their assets in build/bin.
+// A copy of the recording command and the words it refuses options with, in a scratch tree
+// whose set-up step only notes that it ran, with the built programs and their assets in
+// build/bin.
 fs::path CommandTree() {
   fs::path tree = ScratchFolder();
   fs::copy_file(fs::path(SOURCE_DIR) / "record-shows", tree / "record-shows");
   fs::create_directories(tree / "scripts");
+  fs::copy_file(fs::path(SOURCE_DIR) / "scripts" / "options.sh", tree / "scripts" / "options.sh");
   std::ofstream(tree / "scripts" / "setup.sh")
       << "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/../setup-ran\"\n";
   fs::permissions(tree / "scripts" / "setup.sh", fs::perms::owner_all, fs::perm_options::add);
