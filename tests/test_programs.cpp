@@ -240,6 +240,37 @@ TEST(Programs, DamagedDatafilesAreRefusedNamingTheObjectOrPlayButNeverEndInASign
   }
 }
 
+// Objects a show does not read may stand after those it does, of any kind Allegro loads: a font
+// and a sample added to each show's datafile by Allegro's dat tool, the show plays through.
+TEST(Programs, AFontAndASampleAfterTheObjectsAShowReadsLetItPlay) {
+  std::map<std::string, std::string> hurried = kHeadless;
+  hurried["WAVLOR_KEYS"] = "F1:tick=0- ESC:tick=0-";
+  for (const char *program : {"wavlor", "wavlor2"}) {
+    fs::path folder = ShowFolder();
+    std::string datafile = std::string(program) + ".dat";
+    // An 8x8 font as the PC's BIOS holds one, and a short 8-bit tone.
+    std::vector<uint8_t> font(2048);
+    for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 7);
+    WriteBytes((folder / "glyphs.fnt").string(), font);
+    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 41, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm',
+                                't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x11, 0x2b, 0, 0, 0x11, 0x2b,
+                                0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 5, 0, 0, 0, 128, 200, 50,
+                                128, 129};
+    WriteBytes((folder / "tone.wav").string(), wav);
+    size_t before = ReadBytes((folder / datafile).string()).size();
+    for (std::vector<std::string> adding : {std::vector<std::string>{"-t", "FONT", "glyphs.fnt"},
+                                            std::vector<std::string>{"-t", "SAMP", "tone.wav"}}) {
+      adding.insert(adding.begin(), {"-a", "-n0"});
+      adding.insert(adding.begin() + 4, datafile);
+      ProgramRun dat = RunProgram(ALLEGRO_DAT, "dat", adding, folder.string(), {});
+      ASSERT_EQ(dat.status, 0) << dat.output;
+    }
+    ASSERT_GT(ReadBytes((folder / datafile).string()).size(), before + font.size());
+    ProgramRun run = RunShow(folder, program, {}, hurried);
+    EXPECT_EQ(run.status, 0) << datafile << "\n" << run.output;
+  }
+}
+
 TEST(Programs, CompleteRunsPrintTheirConsoleTextAndEndWithTheClosingScreen) {
   fs::path folder = ShowFolder();
   ProgramRun first = RunShow(folder, "wavlor");
