@@ -79,9 +79,13 @@ void StopFeed() {
 }
 
 // A seek: what is queued from before is not played; from the next frame queued on, the
-// song is at the new place.
+// song is at the new place. The sound dropped never plays, so what is queued next follows
+// what the output has played: counted after the dropped sound, it would stand in the lead as
+// if still queued, and the output, run dry, would never be due more (the show stood still at
+// its start position).
 void FeedSought() {
   WebAudioDrop();
+  framesQueued = int64_t(WebPlayedFrame());
   marks.assign(1, {framesQueued, RenderedPosition()});
 }
 
