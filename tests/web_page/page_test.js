@@ -407,6 +407,30 @@ async function Tests(browser, base) {
     {show: 'wavlor2', start: 0x1a00, scene: 'PartWobble', mode: '2x'},
   ];
   const native = cases.map((c) => NativeSection(c.scene, c.show, c.start, c.mode));
+
+  // A start at a position seeks the song as its scene begins, at whatever moment of the sound
+  // output's work that falls: start after start, the sound plays on from there. (The sound
+  // queued before a seek was once counted as still to come, and when the seek fell just after
+  // the sound was topped up, the output, run dry, waited for sound that never came: the show
+  // stood still at its start position, now and then.)
+  await Check('a show started at a position plays on from there, start after start', async () => {
+    for (let i = 0; i < 6; ++i) {
+      const c = cases[i % 2];
+      const page = await OpenPage(browser, base, `?show=${c.show}&start=0x${c.start.toString(16)}`);
+      await StartShow(page);
+      await WaitFor(page, (scene) => wavlorPage.scene === scene, `the scene ${c.scene}`, 30,
+                    c.scene);
+      const begun = await page.evaluate(() => wavlorPage.module.heardFrame() / 44100);
+      try {
+        await WaitFor(page, (from) => wavlorPage.module.heardFrame() / 44100 > from + 1,
+                      `a second of sound after the start at ${c.scene}`, 6, begun);
+      } catch (error) {
+        throw new Error(`start ${i + 1}: ${error.message}; ${await ShowState(page)}`);
+      }
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    }
+  });
   for (const [index, c] of cases.entries()) {
     await Check(`${c.show} started at ${c.scene} shows that scene, lit and moving`, async () => {
       const query = `?show=${c.show}&start=0x${c.start.toString(16)}` + (c.mode ? `&mode=${c.mode}` : '');
