@@ -470,9 +470,11 @@ async function Tests(browser, base) {
   // starts as the program is loaded and in the native program at its virtual start, so the same
   // screen comes some ticks apart in music position: each screen taken must be one of a section
   // of native screens wide enough for that, those found must follow in order, and as many ticks
-  // apart as the page's clock (the sound heard, 70 ticks a second) moved between them, to within
-  // six ticks: the clock is read as a frame is begun and the sound when it is shown, a frame's
-  // drawing apart, which on a busy two-core machine is up to about 40 ms.
+  // apart as the page's clock (the sound heard, 70 ticks a second) moved between them: the
+  // clock is read as a frame is begun and the sound when it is shown, a frame's drawing apart,
+  // which on a busy two-core machine is up to about 40 ms, so half of them within three ticks;
+  // and none further than 14 ticks (0.2 s), which a moment's stall of the page's thread on a
+  // loaded machine can put between one frame and its clock.
   const kTicksPerSoundFrame = 70 / 44100;
   for (const c of [{show: 'wavlor', start: 0x0b00, scene: 'PartTunnel'},
                    {show: 'wavlor2', start: 0x0b00, scene: 'PartBumpBlobs'}]) {
@@ -513,7 +515,9 @@ async function Tests(browser, base) {
       assert.strictEqual(missing, 0, `${missing} of ${found.length} screens are no native` +
                          ` screen (at best ${best.toFixed(3)} of their pixels the same)`);
       assert(found.every((f, i) => i === 0 || f >= found[i - 1]), 'screens out of order');
-      assert(apart.every((a) => Math.abs(a) <= 6), 'screens out of step with the clock');
+      const sizes = apart.map(Math.abs).sort((a, b) => a - b);
+      assert(sizes[Math.floor(sizes.length / 2)] <= 3, 'screens out of step with the clock');
+      assert(sizes[sizes.length - 1] <= 14, 'a screen far out of step with the clock');
     });
   }
 
