@@ -52,6 +52,10 @@ class Headless : public Platform {
 
   int retraceCount() override { return tick; }
 
+  void continueClockFrom(int from) override {
+    if (from > tick) advanceTo(int64_t(from) * kTickUnits);
+  }
+
   void waitRetrace() override {
     NoteRetraceTime(tick);
     advanceTo((now / kTickUnits + 1) * kTickUnits);

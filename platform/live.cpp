@@ -162,6 +162,10 @@ class Live : public Platform {
     return int(std::chrono::duration_cast<Ticks>(Clock::now() - clockStart).count());
   }
 
+  void continueClockFrom(int tick) override {
+    clockStart = Clock::now() - std::chrono::ceil<Clock::duration>(Ticks(tick));
+  }
+
   void waitRetrace() override {
     LeaveIfStopRequested();
     show();

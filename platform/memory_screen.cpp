@@ -18,3 +18,8 @@ void MemoryScreen::setPalette(const RGB *newPalette) {
   }
   set_palette_range(palette_, 0, PAL_SIZE - 1, FALSE);
 }
+
+void MemoryScreen::release() {
+  if (display_) destroy_bitmap(display_);
+  display_ = nullptr;
+}

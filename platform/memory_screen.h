@@ -12,6 +12,8 @@ class MemoryScreen {
   // Keeps the colours and makes them Allegro's current palette, which converts 8-bit
   // pictures blitted to other depths.
   void setPalette(const RGB *palette);
+  // Frees the bitmap, leaving `screen` to whoever has set it since.
+  void release();
   BITMAP *bitmap() const { return display_; }
   // The palette shown (at 8 bits, what colours the screen).
   const RGB *palette() const { return palette_; }

@@ -22,6 +22,9 @@ class Platform {
   // A frame has been drawn and is about to be shown.
   virtual void frameDrawn() = 0;
   virtual void reportScene(const char *) {}
+  // After the scenes before a start position were passed on a virtual clock: the retrace
+  // counter goes on from `tick`.
+  virtual void continueClockFrom(int tick) = 0;
 };
 
 // Allegro's drivers: a window or full screen, the sound card, the real-time clock.

@@ -63,6 +63,7 @@ class Web : public Platform {
   void setPalette(const RGB *palette) override { display.setPalette(palette); }
 
   int retraceCount() override { return WebRetraceCount(); }
+  void continueClockFrom(int tick) override { WebContinueClockFrom(tick); }
 
   void waitRetrace() override {
     present();

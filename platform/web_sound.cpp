@@ -124,6 +124,10 @@ int WebRetraceCount() {
   return ticksAtHandover + int((emscripten_get_now() - wallAtHandover) * 70 / 1000);
 }
 
+void WebContinueClockFrom(int tick) {
+  ticksAtHandover += tick - WebRetraceCount();
+}
+
 // For the page's tests, from a decoder of their own: seconds into the song at a music position
 // (its first pass), and the position of the first row to start at or after a time.
 extern "C" EMSCRIPTEN_KEEPALIVE double WebSecondsAt(int position) {

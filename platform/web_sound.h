@@ -12,3 +12,5 @@ void WebSoundTopUp();
 // (the count stops when the output runs dry, so picture and music stay together); otherwise
 // the time since the program started.
 int WebRetraceCount();
+// WebRetraceCount goes on from `tick`, after scenes were passed on a virtual clock.
+void WebContinueClockFrom(int tick);

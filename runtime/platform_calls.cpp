@@ -1,7 +1,9 @@
-// Chooses the backend and forwards the runtime's platform calls to it; a headless run's
-// recording hangs off the headless backend and is started here.
+// Chooses the backend and forwards the runtime's platform calls to it (live and in the page, with
+// the passing platform in front while scenes are passed); a headless run's recording hangs off
+// the headless backend and is started here.
 
 #include "backend.h"
+#include "passing_platform.h"
 #include "recorder.h"
 #include "runtime.h"
 
@@ -11,11 +13,14 @@ bool PlatformIsHeadless() {
 }
 
 Platform &CurrentPlatform() {
+  // Headless, the scenes before a start position pass on its own virtual clock already.
+  if (PlatformIsHeadless()) return HeadlessPlatform();
 #ifdef __EMSCRIPTEN__
-  return PlatformIsHeadless() ? HeadlessPlatform() : WebPlatform();
+  Platform &backend = WebPlatform();
 #else
-  return PlatformIsHeadless() ? HeadlessPlatform() : LivePlatform();
+  Platform &backend = LivePlatform();
 #endif
+  return PassingScenes() ? PassingPlatform(backend) : backend;
 }
 
 void StartAllegro() {

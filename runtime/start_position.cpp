@@ -1,4 +1,5 @@
-// Starting a show at a music position: the scenes before it are passed with the skip keys held.
+// Starting a show at a music position: the scenes before it are passed with the skip keys held,
+// on a virtual clock and unseen (passing_platform.cpp), and the music sought to the position.
 #include <allegro.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 
 #include "backend.h"
+#include "passing_platform.h"
 #include "recorder.h"
 #include "runtime.h"
 
@@ -67,6 +69,8 @@ bool PassingScenes() {
 
 void BeginScene(const char *name, int lastPosition) {
   if (passing && lastPosition >= startPosition) {
+    // The window opens (or the page's canvas takes its size) now, with the scene it shows.
+    EndPassingPlatform();
     passing = false;
     ModSeekTo(startPosition);
     SetModMuted(false);
