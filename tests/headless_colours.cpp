@@ -1,6 +1,6 @@
 // A show played headless from a music position, for the live tests that compare a live window's
-// colours with the headless frames': writes every colour its screen shows, from its start until
-// some seconds into the scene that plays the position, into a file, one 5-6-5 colour (red in the
+// colours with the headless frames': writes every colour its screen shows, from the moment the
+// scene that plays the position begins until some seconds into it, into a file, one 5-6-5 colour (red in the
 // high bits, whatever the screen's depth) in hexadecimal a line. Built once per show, linking it.
 //   headless_colours_SHOW POSITION SECONDS FILE
 #include <allegro.h>
@@ -65,8 +65,10 @@ int main(int argc, char *argv[]) {
   PlayWholeShow(
       ASSET_DIR,
       [&](int) {
+        // The scenes passed on the way are never shown.
+        if (PassingScenes()) return;
         NoteScreen();
-        if (!PassingScenes() && ++sceneTicks >= ticksWanted) WriteColours(path);
+        if (++sceneTicks >= ticksWanted) WriteColours(path);
       },
       argv[1]);
   // The show ended first.

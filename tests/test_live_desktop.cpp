@@ -372,7 +372,7 @@ const struct SceneStart {
 };
 
 // Seconds of each scene the headless frames are taken from: longer than a live start takes to
-// pass the scenes before it and show the pictures looked at.
+// show the pictures looked at.
 constexpr double kHeadlessSeconds = 6;
 
 // A colour shown, 0xRRGGBB, as 5-6-5.
@@ -380,8 +380,8 @@ int Colour565(uint32_t rgb) {
   return int((rgb >> 19 & 31) << 11 | (rgb >> 10 & 63) << 5 | (rgb >> 3 & 31));
 }
 
-// Every 5-6-5 colour the show's headless frames show from its start (the scenes passed on the
-// way included) until kHeadlessSeconds into the scene; empty when the headless run failed.
+// Every 5-6-5 colour the show's headless frames show from the start scene's beginning (the
+// scenes passed on the way left out) until kHeadlessSeconds into it; empty when the headless run failed.
 std::vector<bool> HeadlessColours(const SceneStart &s) {
   std::string path = ::testing::TempDir() + "headless-colours-" + std::to_string(getpid()) + ".txt";
   const char *program =
@@ -503,6 +503,44 @@ TEST(LiveDesktop, EachSceneShowsTheColoursOfItsHeadlessFrames) {
       }
       for (const Look &later : looks) EXPECT_LE(later.unseen, 0.03) << Describe(later);
     }
+  }
+}
+
+// A show started at a scene shows that scene from its first picture: the scenes before it pass
+// unseen, and the window opens once, in the start scene's mode (never first in the mode of a
+// scene passed on the way, such as wavlor's 640x480 credits). Watched from the moment a window
+// appears, a twentieth of a second apart.
+TEST(LiveDesktop, AStartShowsItsSceneFromTheFirstPictureInOneWindow) {
+  VirtualDesktop desktop(1024, 768);
+  ASSERT_FALSE(desktop.name().empty());
+  for (const SceneStart &s : kSceneStarts) {
+    SCOPED_TRACE(std::string(s.program) + " " + s.scene + " from " + s.start);
+    std::vector<bool> colours = HeadlessColours(s);
+    ASSERT_FALSE(colours.empty());
+    BackgroundShow show(("./" + std::string(s.program)).c_str(), {},
+                        On(desktop, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", s.start}}));
+    VirtualDesktop::Window first;
+    ASSERT_TRUE(VirtualDesktop::WaitFor(
+        [&] {
+          std::vector<VirtualDesktop::Window> shown = desktop.shownWindows();
+          if (!shown.empty()) first = shown.back();
+          return !shown.empty();
+        },
+        30))
+        << show.output();
+    int litLooks = 0;
+    for (int i = 0; i < 40; ++i) {
+      std::vector<VirtualDesktop::Window> shown = desktop.shownWindows();
+      ASSERT_FALSE(shown.empty()) << show.output();
+      EXPECT_EQ(shown.back().width, first.width) << "the window changed size at look " << i;
+      EXPECT_EQ(shown.back().height, first.height) << "the window changed size at look " << i;
+      if (Look look = LookAtShow(desktop, colours); look.found && look.lit >= 0.1) {
+        ++litLooks;
+        EXPECT_LE(look.unseen, 0.03) << "look " << i << ": " << Describe(look);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_GT(litLooks, 10);
   }
 }
 
