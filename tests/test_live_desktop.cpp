@@ -19,6 +19,7 @@
 
 #include "background_show.h"
 #include "run_program.h"
+#include "scene_starts.h"
 #include "virtual_desktop.h"
 
 namespace {
@@ -342,34 +343,6 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
   EXPECT_NEAR(toggled, undisturbed, 0.2);
 }
 
-// Each scene of both shows, by the music position a show started at it begins with, and the
-// panels' lightning, which wavlor2 draws in colours written as 5-6-5 numbers; each watched on a
-// 24-bit desktop and on a 16-bit one, which takes the shows' pictures as they are.
-const struct SceneStart {
-  const char *program, *scene, *start;
-} kSceneStarts[] = {
-    {"wavlor", "PartCredits", "0x0000"},
-    {"wavlor", "PartTitle", "0x0420"},
-    {"wavlor", "PartParticles", "0x0800"},
-    {"wavlor", "PartTunnel", "0x0b00"},
-    {"wavlor", "PartVertexPlasma", "0x0e00"},
-    {"wavlor", "PartPulseCube", "0x1100"},
-    {"wavlor", "PartCity", "0x1500"},
-    {"wavlor", "PartEye", "0x1700"},
-    {"wavlor", "PartEyeGore", "0x1900"},
-    {"wavlor", "PartFinal", "0x1b00"},
-    {"wavlor2", "PartLights", "0x0000"},
-    {"wavlor2", "PartSparks", "0x0400"},
-    {"wavlor2", "PartTunnelFlight", "0x0710"},
-    {"wavlor2", "PartBumpBlobs", "0x0b00"},
-    {"wavlor2", "PartDotCloud", "0x0e00"},
-    {"wavlor2", "PartObjectGrid", "0x1100"},
-    {"wavlor2", "PartPanels", "0x1400"},
-    {"wavlor2", "PartPanels, lightning", "0x1500"},
-    {"wavlor2", "PartWobble", "0x1a00"},
-    {"wavlor2", "PartFinale", "0x1f00"},
-    {"wavlor2", "PartEndScroll", "0x2400"},
-};
 
 // Seconds of each scene the headless frames are taken from: longer than a live start takes to
 // show the pictures looked at.
