@@ -99,6 +99,74 @@ function ChoiceFrom(search) {
   return {show, mode: mode.toLowerCase(), start: start ? ParsePosition(start) : 0, note: ''};
 }
 
+// The song's time, order by order, from an XM file: its order list, its patterns' rows, and
+// the speed and tempo it starts at and sets in its rows (effect F). `starts[order][row]` is
+// when that row begins, in seconds, on a play through the order list (jumps and breaks aside);
+// `length` the song's end. Null for bytes that are no XM module.
+function SongTimes(bytes) {
+  const data = new DataView(bytes.buffer || bytes, bytes.byteOffset || 0, bytes.byteLength);
+  const magic = new Uint8Array(data.buffer, data.byteOffset, Math.min(17, data.byteLength));
+  if (String.fromCharCode(...magic) !== 'Extended Module: ' || data.byteLength < 336) return null;
+  const orderCount = Math.min(data.getUint16(64, true), 256);
+  const channels = data.getUint16(68, true);
+  const patternCount = data.getUint16(70, true);
+  // Each pattern as its rows' speed and tempo settings: [row][k] = [effect, parameter].
+  const patterns = [];
+  let at = 60 + data.getUint32(60, true);
+  for (let p = 0; p < patternCount; ++p) {
+    if (at + 9 > data.byteLength) return null;
+    const rowCount = data.getUint16(at + 5, true);
+    const packed = data.getUint16(at + 7, true);
+    let cell = at + data.getUint32(at, true);
+    const end = Math.min(cell + packed, data.byteLength);
+    const rows = [];
+    for (let row = 0; row < rowCount; ++row) {
+      const settings = [];
+      for (let channel = 0; packed && channel < channels && cell < end; ++channel) {
+        const first = data.getUint8(cell);
+        const fields = first & 0x80 ? first : 0x1f;
+        if (first & 0x80) ++cell;
+        const values = [];
+        for (let bit = 0; bit < 5; ++bit) {
+          values.push(fields & (1 << bit) && cell < end ? data.getUint8(cell++) : 0);
+        }
+        if (values[3] === 0x0f && values[4]) settings.push(values[4]);
+      }
+      rows.push(settings);
+    }
+    patterns.push(rows);
+    at = end;
+  }
+  let speed = data.getUint16(76, true) || 6;
+  let tempo = data.getUint16(78, true) || 125;
+  let time = 0;
+  const starts = [];
+  for (let order = 0; order < orderCount; ++order) {
+    const rows = patterns[data.getUint8(80 + order)] || [];
+    const begins = [];
+    for (const settings of rows) {
+      for (const value of settings) {
+        if (value < 0x20) speed = value;
+        else tempo = value;
+      }
+      begins.push(time);
+      time += speed * 2.5 / tempo;  // a tick lasts 2.5 / tempo seconds
+    }
+    starts.push(begins);
+  }
+  return {starts, length: time};
+}
+
+// Where a music position lies along the song, 0 at its start to 1 at its end. A row beyond
+// its pattern's end counts as the last; a position past the last order (a show held there)
+// as the end.
+function SongFraction(song, position) {
+  const begins = song.starts[position >> 8];
+  if (!song.length || !begins) return 1;
+  if (!begins.length) return 0;
+  return begins[Math.min(position & 0xff, begins.length - 1)] / song.length;
+}
+
 if (typeof module !== 'undefined') {
-  module.exports = {SHOWS, SceneLabel, PositionText, ChoiceFrom};
+  module.exports = {SHOWS, SceneLabel, PositionText, ChoiceFrom, SongTimes, SongFraction};
 }
