@@ -98,11 +98,15 @@ for (const file of Listed(site)) {
   hash.update(file + '\0').update(bytes);
   files[file] = bytes.length;
 }
-const listing = JSON.stringify({version: hash.digest('hex').slice(0, 16), files}, null, 1);
+const version = hash.digest('hex').slice(0, 16);
+const listing = JSON.stringify({version, files}, null, 1);
 
-fs.writeFileSync(path.join(site, 'site_files.js'),
-                 '// Written by make_site.js: the files of this build of the page and their sizes.\n' +
-                 `'use strict';\nconst kSite = ${listing};\n`);
+const pageList = '// Written by make_site.js: the files of this build of the page and their sizes.\n' +
+                 `'use strict';\nconst kSite = ${listing};\n`;
+fs.writeFileSync(path.join(site, 'site_files.js'), pageList);
+// The worker keeps that list too (the page reads it); the worker itself the browser keeps.
+files['site_files.js'] = Buffer.byteLength(pageList);
 fs.writeFileSync(path.join(site, 'service-worker.js'),
                  '// Written by make_site.js from service_worker.js, with this build\'s files.\n' +
-                 `'use strict';\nconst kSite = ${listing};\n` + fs.readFileSync(workerSource, 'utf8'));
+                 `'use strict';\nconst kSite = ${JSON.stringify({version, files}, null, 1)};\n` +
+                 fs.readFileSync(workerSource, 'utf8'));

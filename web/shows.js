@@ -99,9 +99,10 @@ function ChoiceFrom(search) {
   return {show, mode: mode.toLowerCase(), start: start ? ParsePosition(start) : 0, note: ''};
 }
 
-// The song's time, order by order, from an XM file: its order list, its patterns' rows, and
-// the speed and tempo it starts at and sets in its rows (effect F). `starts[order][row]` is
-// when that row begins, in seconds, on a play through the order list (jumps and breaks aside);
+// The song's time, order by order, from an XM file: its order list, its patterns' rows, the
+// speed and tempo it starts at and sets in its rows (effect F), and the rows its patterns play
+// again (loops, E6x, and delays, EEx). `starts[order][row]` is when that row first begins, in
+// seconds, on a play through the order list (jumps and breaks aside, which neither song has);
 // `length` the song's end. Null for bytes that are no XM module.
 function SongTimes(bytes) {
   const data = new DataView(bytes.buffer || bytes, bytes.byteOffset || 0, bytes.byteLength);
@@ -110,7 +111,7 @@ function SongTimes(bytes) {
   const orderCount = Math.min(data.getUint16(64, true), 256);
   const channels = data.getUint16(68, true);
   const patternCount = data.getUint16(70, true);
-  // Each pattern as its rows' speed and tempo settings: [row][k] = [effect, parameter].
+  // Each pattern as its rows' timing effects: [row][k] = [effect, parameter].
   const patterns = [];
   let at = 60 + data.getUint32(60, true);
   for (let p = 0; p < patternCount; ++p) {
@@ -130,7 +131,9 @@ function SongTimes(bytes) {
         for (let bit = 0; bit < 5; ++bit) {
           values.push(fields & (1 << bit) && cell < end ? data.getUint8(cell++) : 0);
         }
-        if (values[3] === 0x0f && values[4]) settings.push(values[4]);
+        if ((values[3] === 0x0f && values[4]) || values[3] === 0x0e) {
+          settings.push([values[3], values[4]]);
+        }
       }
       rows.push(settings);
     }
@@ -143,14 +146,27 @@ function SongTimes(bytes) {
   const starts = [];
   for (let order = 0; order < orderCount; ++order) {
     const rows = patterns[data.getUint8(80 + order)] || [];
-    const begins = [];
-    for (const settings of rows) {
-      for (const value of settings) {
-        if (value < 0x20) speed = value;
-        else tempo = value;
+    const begins = new Array(rows.length);
+    let loopFrom = 0;
+    let loopsLeft = 0;
+    for (let row = 0; row < rows.length;) {
+      let delay = 0;
+      let back = false;
+      for (const [effect, value] of rows[row]) {
+        if (effect === 0x0f) {
+          if (value < 0x20) speed = value;
+          else tempo = value;
+        } else if (value >> 4 === 0x6) {
+          if (!(value & 15)) loopFrom = row;
+          else if (loopsLeft) back = --loopsLeft > 0;
+          else back = Boolean(loopsLeft = value & 15);
+        } else if (value >> 4 === 0xe) {
+          delay = value & 15;
+        }
       }
-      begins.push(time);
-      time += speed * 2.5 / tempo;  // a tick lasts 2.5 / tempo seconds
+      if (begins[row] === undefined) begins[row] = time;
+      time += (1 + delay) * speed * 2.5 / tempo;  // a tick lasts 2.5 / tempo seconds
+      row = back ? loopFrom : row + 1;
     }
     starts.push(begins);
   }

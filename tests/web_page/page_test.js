@@ -143,11 +143,11 @@ async function CanvasStatistics(page) {
   }).then((image) => Statistics(image.data, image.width, image.height));
 }
 
-// The RGB PNG frames the native recorder writes without ffmpeg, and (`alpha`) the RGBA ones a
-// browser saves a canvas as.
-function ReadPng(file, alpha = false) {
+// The RGB PNG frames the native recorder writes without ffmpeg, and (`browserSaved`) the RGB or
+// RGBA ones a browser saves a canvas as.
+function ReadPng(file, browserSaved = false) {
   const bytes = fs.readFileSync(file);
-  let offset = 8, width = 0, height = 0;
+  let offset = 8, width = 0, height = 0, alpha = false;
   const data = [];
   while (offset < bytes.length) {
     const length = bytes.readUInt32BE(offset);
@@ -157,7 +157,8 @@ function ReadPng(file, alpha = false) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       assert.strictEqual(body[8], 8, 'an 8-bit PNG');
-      assert.strictEqual(body[9], alpha ? 6 : 2, alpha ? 'an RGBA PNG' : 'an RGB PNG');
+      alpha = browserSaved && body[9] === 6;
+      assert.strictEqual(body[9], alpha ? 6 : 2, 'an RGB PNG');
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -795,6 +796,8 @@ async function PlayerTests(browser, base) {
     const page = await OpenPage(context, base, '?show=wavlor&start=0x0b00');
     await WaitFor(page, () => wavlorPage.offline, 'the page kept for offline', 60);
     await page.setOfflineMode(true);
+    // Which file came from no cache.
+    page.on('requestfailed', (request) => page.errors.push(`${request.url()} failed`));
     await page.reload({waitUntil: 'load'});
     await StartShow(page);
     await WaitFor(page, () => wavlorPage.scene === 'PartTunnel' && wavlorPage.frames > 30,

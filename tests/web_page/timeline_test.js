@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The page's timeline (web/shows.js SongTimes, SongFraction) on small XM files made here: the
-// rows of each order, speed and tempo set in a row, a pattern played twice, a pattern with no
-// data, positions past a pattern's end or past the song, and bytes that are no XM module.
+// rows of each order, speed and tempo set in a row, a pattern played twice, rows looped and
+// delayed, a pattern with no data, positions past a pattern's end or past the song, and bytes
+// that are no XM module.
 //   node timeline_test.js
 'use strict';
 
@@ -10,7 +11,7 @@ const test = require('node:test');
 const {SongTimes, SongFraction} = require('../../web/shows.js');
 
 // An XM file of two channels: `orders` the pattern numbers played, `patterns` each as its row
-// count and the speed or tempo values set by effect F, by row; speed 6, tempo 125 at start.
+// count and its timing effects by row ([effect, parameter]); speed 6, tempo 125 at start.
 function Xm(orders, patterns) {
   const header = Buffer.alloc(60 + 276);
   header.write('Extended Module: ', 0, 'latin1');
@@ -26,7 +27,7 @@ function Xm(orders, patterns) {
     const cells = [];
     for (let row = 0; !empty && row < rows; ++row) {
       // Channel 0 packed (effect and parameter only); channel 1 unpacked, five bytes.
-      if (settings[row]) cells.push(0x98, 0x0f, settings[row]);
+      if (settings[row]) cells.push(0x98, ...settings[row]);
       else cells.push(0x80);
       cells.push(0, 0, 0, 0, 0);
     }
@@ -50,7 +51,7 @@ test('rows, speed and tempo as the song sets them, in play order', () => {
   // 0 comes again after it, at the speed and tempo left.
   const song = SongTimes(Xm([0, 1, 0, 2], [
     {rows: 4},
-    {rows: 8, settings: {2: 3, 4: 250}},
+    {rows: 8, settings: {2: [0x0f, 3], 4: [0x0f, 250]}},
     {rows: 16, empty: true},
   ]));
   assert.deepStrictEqual(song.starts.map((rows) => rows.length), [4, 8, 4, 16]);
@@ -59,6 +60,18 @@ test('rows, speed and tempo as the song sets them, in play order', () => {
   const third = 4 * kRow + 2 * kRow + 2 * kRow / 2 + 4 * kRow / 4;
   Near(song.starts[2][0], third, 'order 2, at the speed and tempo left');
   Near(song.length, third + 20 * kRow / 4, 'the song');
+});
+
+test('rows looped and delayed count each time they play, from their first', () => {
+  // Rows 1 to 2 played three times in all (E60 at row 1, E62 at row 2), row 4 held for two
+  // more rows' time (EE2).
+  const song = SongTimes(Xm([0, 0], [{rows: 6, settings: {1: [0x0e, 0x60], 2: [0x0e, 0x62],
+                                                          4: [0x0e, 0xe2]}}]));
+  const expected = [0, 1, 2, 7, 8, 11].map((rows) => rows * kRow);
+  song.starts[0].forEach((t, row) => Near(t, expected[row], `row ${row}`));
+  // Played again in the next order, the loop is counted afresh.
+  Near(song.starts[1][0], 12 * kRow, 'order 1');
+  Near(song.length, 24 * kRow, 'the song');
 });
 
 test('where a position lies along the song', () => {
