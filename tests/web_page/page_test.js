@@ -22,9 +22,9 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
-const {SHOWS, SongFraction} = require('../../web/shows.js');
+const {SHOWS} = require('../../web/shows.js');
 
-// --only TEXT runs the checks whose names hold TEXT.
+// --only PATTERN runs the checks whose names match the regular expression PATTERN.
 const options = {site: null, native: null, work: null, figures: false, only: ''};
 for (let i = 2; i < process.argv.length; ++i) {
   const arg = process.argv[i];
@@ -34,7 +34,7 @@ for (let i = 2; i < process.argv.length; ++i) {
 }
 if (!options.site || !options.native || !options.work) {
   console.error('usage: node page_test.js --site SITE --native BIN --work FOLDER [--figures]' +
-                ' [--only TEXT]');
+                ' [--only PATTERN]');
   process.exit(2);
 }
 fs.mkdirSync(options.work, {recursive: true});
@@ -318,7 +318,7 @@ function Nearest(stats, sets) {
 
 const results = [];
 async function Check(name, body) {
-  if (!name.includes(options.only)) return;
+  if (!new RegExp(options.only).test(name)) return;
   const started = Date.now();
   try {
     await body();
