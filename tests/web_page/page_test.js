@@ -640,8 +640,8 @@ async function Downloaded(folder, before, seconds = 10) {
 }
 
 async function PlayerTests(browser, base) {
-  await Check('while a show plays, the list marks its scene; a click on another and PageDown' +
-              ' move there; keys typed elsewhere stay there', async () => {
+  await Check('while a show plays, the list marks its scene; a click on another, PageDown, B' +
+              ' and the other show move there; keys typed elsewhere stay there', async () => {
     const page = await OpenPage(browser, base, '?show=wavlor2&start=0x0b00');
     await StartShow(page);
     await AssertPlaying(page, 'PartBumpBlobs', '?show=wavlor2&start=0x0b00');
@@ -674,6 +674,9 @@ async function PlayerTests(browser, base) {
     await page.keyboard.up('F1');
     assert.deepStrictEqual(elsewhere, {scene: 'PartObjectGrid', start: 0x1100,
                                        prevented: [false, false]});
+    // The other show, chosen while this one plays, starts in its place.
+    await page.click('#shows button:first-child');
+    await AssertPlaying(page, 'PartCredits', '?show=wavlor');
     assert.deepStrictEqual(page.errors, []);
     await page.close();
   });
@@ -818,7 +821,8 @@ function Median(values) {
 
 async function Figures(browser, base) {
   for (const show of Object.keys(SHOWS)) {
-    const files = ['index.html', 'page.js', 'page.css', 'shows.js', `${show}.js`, `${show}.wasm`,
+    const files = ['index.html', 'page.js', 'page.css', 'shows.js', 'site_files.js', `${show}.js`,
+                   `${show}.wasm`,
                    ...SHOWS[show].files.map((f) => `assets/${f}`)];
     let plain = 0, gzipped = 0;
     for (const file of files) {
