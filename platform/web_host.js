@@ -3,6 +3,7 @@
 // Linked into each program (--pre-js); the page hands over, on the Module object, the
 // `canvas`, the element whose keys the show takes (`keyTarget`) and, optionally,
 // callbacks: onMode(width, height), onTextMode(), onScene(name, position), onFrame().
+// stopShow() ends a show for good where it stands (the page starts another in its place).
 
 // Queued sound, in interleaved 16-bit stereo chunks numbered by their first frame, played
 // out by whichever output the browser has. `next` is the number of the frame played next;
@@ -98,6 +99,8 @@ const WebHost = {
   wokeAt: 0,
   busy: 0,
   image: null,
+  stopped: false,
+  keyWatch: null,     // ends the key listeners when the show is stopped
 
   // Called by the page with an AudioContext made in the click that starts the show (a
   // browser lets sound play only after one). Without a worklet (a page served over plain
@@ -109,10 +112,15 @@ const WebHost = {
     this.sampleRate = context.sampleRate;
     try {
       if (!context.audioWorklet) throw new Error('no AudioWorklet here');
-      const url = URL.createObjectURL(
-          new Blob([wavlorFeedProcessorSource], {type: 'application/javascript'}));
-      await context.audioWorklet.addModule(url);
-      URL.revokeObjectURL(url);
+      // Once a context: a show started after another on the same output finds the
+      // processor there (registered twice, it would fail).
+      if (!context.wavlorFeedAdded) {
+        const url = URL.createObjectURL(
+            new Blob([wavlorFeedProcessorSource], {type: 'application/javascript'}));
+        context.wavlorFeedAdded = context.audioWorklet.addModule(url).finally(
+            () => URL.revokeObjectURL(url));
+      }
+      await context.wavlorFeedAdded;
       this.node = new AudioWorkletNode(context, 'wavlor-feed',
                                        {numberOfInputs: 0, outputChannelCount: [2]});
       this.node.port.onmessage = (event) => this.heard(event.data);
@@ -197,6 +205,7 @@ const WebHost = {
   },
 
   setMode(width, height) {
+    if (this.stopped) return;
     const canvas = Module.canvas;
     canvas.width = width;
     canvas.height = height;
@@ -206,11 +215,12 @@ const WebHost = {
   },
 
   textMode() {
-    if (Module.onTextMode) Module.onTextMode();
+    if (!this.stopped && Module.onTextMode) Module.onTextMode();
   },
 
   // `position`: the music position as the picture is shown.
   present(pointer, width, height, position) {
+    if (this.stopped) return;
     Module.picturePosition = position;
     if (!this.canvasContext) return;
     if (!this.image || this.image.width !== width || this.image.height !== height) {
@@ -235,6 +245,8 @@ const WebHost = {
   // Back to the browser until it shows the next frame; a hidden tab shows none, so a timer
   // keeps the show going there (a tab that plays sound is not slowed down).
   nextFrame() {
+    // A stopped show waits for ever, and is forgotten.
+    if (this.stopped) return new Promise(() => {});
     this.yielding();
     if (this.wokeAt) Module.frameTimes.push(this.busy);
     this.busy = 0;
@@ -254,6 +266,7 @@ const WebHost = {
   },
 
   sleep(milliseconds) {
+    if (this.stopped) return new Promise(() => {});
     this.yielding();
     return new Promise((resolve) => setTimeout(() => this.woken(resolve), milliseconds));
   },
@@ -261,13 +274,15 @@ const WebHost = {
   scene(name, position) {
     Module.frameTimes = [];
     Module.sceneTimes.push({name, frameTimes: Module.frameTimes});
-    if (Module.onScene) Module.onScene(name, position);
+    if (!this.stopped && Module.onScene) Module.onScene(name, position);
   },
 
   // The keys the shows read, by Allegro scancode: F1, ESC, ~ and P.
   scancodes: {F1: 47, Escape: 59, Backquote: 60, KeyP: 16},
 
   watchKeys(target) {
+    this.keyWatch = new AbortController();
+    const listening = {signal: this.keyWatch.signal};
     const update = (event, down) => {
       const scancode = this.scancodes[event.code];
       if (scancode === undefined) return;
@@ -275,10 +290,19 @@ const WebHost = {
       event.preventDefault();
       this.keys[scancode] = down ? 1 : 0;
     };
-    target.addEventListener('keydown', (event) => update(event, true));
-    target.addEventListener('keyup', (event) => update(event, false));
+    target.addEventListener('keydown', (event) => update(event, true), listening);
+    target.addEventListener('keyup', (event) => update(event, false), listening);
     // A key let go elsewhere would otherwise stay down.
-    target.addEventListener('blur', () => this.keys.fill(0));
+    target.addEventListener('blur', () => this.keys.fill(0), listening);
+  },
+
+  // The show's picture, keys and sound leave the page; its program never runs again.
+  stop() {
+    this.stopped = true;
+    if (this.keyWatch) this.keyWatch.abort();
+    this.keys.fill(0);
+    if (this.playing) this.audioStop();
+    if (this.node) this.node.disconnect();
   },
 };
 
@@ -291,6 +315,7 @@ Module['setKey'] = (scancode, down) => {
   WebHost.keys[scancode] = down ? 1 : 0;
 };
 Module['heardFrame'] = () => WebHost.heardFrame();
+Module['stopShow'] = () => WebHost.stop();
 // Runs the program with its command-line words. A main that has given the browser its turn
 // returns to the page at once and finishes much later: the program ends then, as a native one
 // does (atexit, and onExit with main's status).

@@ -99,6 +99,90 @@ function ChoiceFrom(search) {
   return {show, mode: mode.toLowerCase(), start: start ? ParsePosition(start) : 0, note: ''};
 }
 
+// The song's time, order by order, from an XM file: its order list, its patterns' rows, the
+// speed and tempo it starts at and sets in its rows (effect F), and the rows its patterns play
+// again (loops, E6x, and delays, EEx). `starts[order][row]` is when that row first begins, in
+// seconds, on a play through the order list (jumps and breaks aside, which neither song has);
+// `length` the song's end. Null for bytes that are no XM module.
+function SongTimes(bytes) {
+  const data = new DataView(bytes.buffer || bytes, bytes.byteOffset || 0, bytes.byteLength);
+  const magic = new Uint8Array(data.buffer, data.byteOffset, Math.min(17, data.byteLength));
+  if (String.fromCharCode(...magic) !== 'Extended Module: ' || data.byteLength < 336) return null;
+  const orderCount = Math.min(data.getUint16(64, true), 256);
+  const channels = data.getUint16(68, true);
+  const patternCount = data.getUint16(70, true);
+  // Each pattern as its rows' timing effects: [row][k] = [effect, parameter].
+  const patterns = [];
+  let at = 60 + data.getUint32(60, true);
+  for (let p = 0; p < patternCount; ++p) {
+    if (at + 9 > data.byteLength) return null;
+    const rowCount = data.getUint16(at + 5, true);
+    const packed = data.getUint16(at + 7, true);
+    let cell = at + data.getUint32(at, true);
+    const end = Math.min(cell + packed, data.byteLength);
+    const rows = [];
+    for (let row = 0; row < rowCount; ++row) {
+      const settings = [];
+      for (let channel = 0; packed && channel < channels && cell < end; ++channel) {
+        const first = data.getUint8(cell);
+        const fields = first & 0x80 ? first : 0x1f;
+        if (first & 0x80) ++cell;
+        const values = [];
+        for (let bit = 0; bit < 5; ++bit) {
+          values.push(fields & (1 << bit) && cell < end ? data.getUint8(cell++) : 0);
+        }
+        if ((values[3] === 0x0f && values[4]) || values[3] === 0x0e) {
+          settings.push([values[3], values[4]]);
+        }
+      }
+      rows.push(settings);
+    }
+    patterns.push(rows);
+    at = end;
+  }
+  let speed = data.getUint16(76, true) || 6;
+  let tempo = data.getUint16(78, true) || 125;
+  let time = 0;
+  const starts = [];
+  for (let order = 0; order < orderCount; ++order) {
+    const rows = patterns[data.getUint8(80 + order)] || [];
+    const begins = new Array(rows.length);
+    let loopFrom = 0;
+    let loopsLeft = 0;
+    for (let row = 0; row < rows.length;) {
+      let delay = 0;
+      let back = false;
+      for (const [effect, value] of rows[row]) {
+        if (effect === 0x0f) {
+          if (value < 0x20) speed = value;
+          else tempo = value;
+        } else if (value >> 4 === 0x6) {
+          if (!(value & 15)) loopFrom = row;
+          else if (loopsLeft) back = --loopsLeft > 0;
+          else back = Boolean(loopsLeft = value & 15);
+        } else if (value >> 4 === 0xe) {
+          delay = value & 15;
+        }
+      }
+      if (begins[row] === undefined) begins[row] = time;
+      time += (1 + delay) * speed * 2.5 / tempo;  // a tick lasts 2.5 / tempo seconds
+      row = back ? loopFrom : row + 1;
+    }
+    starts.push(begins);
+  }
+  return {starts, length: time};
+}
+
+// Where a music position lies along the song, 0 at its start to 1 at its end. A row beyond
+// its pattern's end counts as the last; a position past the last order (a show held there)
+// as the end.
+function SongFraction(song, position) {
+  const begins = song.starts[position >> 8];
+  if (!song.length || !begins) return 1;
+  if (!begins.length) return 0;
+  return begins[Math.min(position & 0xff, begins.length - 1)] / song.length;
+}
+
 if (typeof module !== 'undefined') {
-  module.exports = {SHOWS, SceneLabel, PositionText, ChoiceFrom};
+  module.exports = {SHOWS, SceneLabel, PositionText, ChoiceFrom, SongTimes, SongFraction};
 }

@@ -5,7 +5,12 @@
 // scene of each show draws the native program's screens colour for colour, in step with its
 // clock; F1 held by a real key event passes a scene; after 20 s of playing, the music position
 // of the picture is within one row of the sound the output has played, and so it is on an
-// output whose latency is longer than the sound the show queues ahead.
+// output whose latency is longer than the sound the show queues ahead. As a player: the scene
+// list marks the scene playing, and a click on another scene, PageDown and a click on the
+// timeline start the program there; the timeline measures the song as the player does; the
+// screenshot button and ~+P save a PNG of the canvas as shown; the page fills a phone's width;
+// a file that cannot be loaded is named; after one load the page plays with the network cut;
+// and the page leaves keys alone while the picture has no focus.
 //   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
 // --figures instead plays both whole shows and prints the page's figures (download size,
 // first picture, frame times, the picture's offset from the sound).
@@ -19,15 +24,17 @@ const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 const {SHOWS} = require('../../web/shows.js');
 
-const options = {site: null, native: null, work: null, figures: false};
+// --only PATTERN runs the checks whose names match the regular expression PATTERN.
+const options = {site: null, native: null, work: null, figures: false, only: ''};
 for (let i = 2; i < process.argv.length; ++i) {
   const arg = process.argv[i];
   if (arg === '--figures') options.figures = true;
-  else if (['--site', '--native', '--work'].includes(arg)) options[arg.slice(2)] = process.argv[++i];
+  else if (['--site', '--native', '--work', '--only'].includes(arg)) options[arg.slice(2)] = process.argv[++i];
   else throw new Error(`unknown argument ${arg}`);
 }
 if (!options.site || !options.native || !options.work) {
-  console.error('usage: node page_test.js --site SITE --native BIN --work FOLDER [--figures]');
+  console.error('usage: node page_test.js --site SITE --native BIN --work FOLDER [--figures]' +
+                ' [--only PATTERN]');
   process.exit(2);
 }
 fs.mkdirSync(options.work, {recursive: true});
@@ -51,10 +58,12 @@ function StartServer() {
 }
 
 // `outputLatency`: seconds the sound output says lie between it and the loudspeaker, in place
-// of what this machine's reports.
-async function OpenPage(browser, base, query, outputLatency) {
+// of what this machine's reports. `browser` may be a context of its own (a fresh profile).
+async function OpenPage(browser, base, query, outputLatency, viewport = {width: 1280, height: 800},
+                        beforeLoad = async () => {}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1280, height: 800});
+  await page.setViewport(viewport);
+  await beforeLoad(page);
   if (outputLatency !== undefined) {
     await page.evaluateOnNewDocument((seconds) => {
       Object.defineProperty(AudioContext.prototype, 'outputLatency', {get: () => seconds});
@@ -134,10 +143,11 @@ async function CanvasStatistics(page) {
   }).then((image) => Statistics(image.data, image.width, image.height));
 }
 
-// The RGB PNG frames the native recorder writes without ffmpeg.
-function ReadPng(file) {
+// The RGB PNG frames the native recorder writes without ffmpeg, and (`browserSaved`) the RGB or
+// RGBA ones a browser saves a canvas as.
+function ReadPng(file, browserSaved = false) {
   const bytes = fs.readFileSync(file);
-  let offset = 8, width = 0, height = 0;
+  let offset = 8, width = 0, height = 0, alpha = false;
   const data = [];
   while (offset < bytes.length) {
     const length = bytes.readUInt32BE(offset);
@@ -147,14 +157,16 @@ function ReadPng(file) {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
       assert.strictEqual(body[8], 8, 'an 8-bit PNG');
-      assert.strictEqual(body[9], 2, 'an RGB PNG');
+      alpha = browserSaved && body[9] === 6;
+      assert.strictEqual(body[9], alpha ? 6 : 2, 'an RGB PNG');
     } else if (type === 'IDAT') {
       data.push(body);
     }
     offset += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = 3 * width;
+  const channels = alpha ? 4 : 3;
+  const stride = channels * width;
   const rgba = new Uint8Array(4 * width * height);
   let previous = new Uint8Array(stride);
   for (let y = 0; y < height; ++y) {
@@ -162,7 +174,8 @@ function ReadPng(file) {
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     const out = new Uint8Array(stride);
     for (let i = 0; i < stride; ++i) {
-      const left = i >= 3 ? out[i - 3] : 0, up = previous[i], corner = i >= 3 ? previous[i - 3] : 0;
+      const left = i >= channels ? out[i - channels] : 0, up = previous[i];
+      const corner = i >= channels ? previous[i - channels] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       else if (filter === 2) predicted = up;
@@ -175,10 +188,10 @@ function ReadPng(file) {
       out[i] = (line[i] + predicted) & 255;
     }
     for (let x = 0, at = 4 * y * width; x < width; ++x, at += 4) {
-      rgba[at] = out[3 * x];
-      rgba[at + 1] = out[3 * x + 1];
-      rgba[at + 2] = out[3 * x + 2];
-      rgba[at + 3] = 255;
+      rgba[at] = out[channels * x];
+      rgba[at + 1] = out[channels * x + 1];
+      rgba[at + 2] = out[channels * x + 2];
+      rgba[at + 3] = alpha ? out[4 * x + 3] : 255;
     }
     previous = out;
   }
@@ -305,6 +318,7 @@ function Nearest(stats, sets) {
 
 const results = [];
 async function Check(name, body) {
+  if (!new RegExp(options.only).test(name)) return;
   const started = Date.now();
   try {
     await body();
@@ -351,6 +365,7 @@ function AssertInStep(o) {
 }
 
 async function Tests(browser, base) {
+  await PlayerTests(browser, base);
   await Check('the page loads with the choices its address carries', async () => {
     const page = await OpenPage(browser, base, '?show=wavlor2&start=0x1a00&mode=2x');
     const state = await page.evaluate(() => ({
@@ -406,7 +421,7 @@ async function Tests(browser, base) {
     {show: 'wavlor2', start: 0x0b00, scene: 'PartBumpBlobs'},
     {show: 'wavlor2', start: 0x1a00, scene: 'PartWobble', mode: '2x'},
   ];
-  const native = cases.map((c) => NativeSection(c.scene, c.show, c.start, c.mode));
+  let native = null;  // recorded once a check needs them
 
   // A start at a position seeks the song as its scene begins, at whatever moment of the sound
   // output's work that falls: start after start, the sound plays on from there. (The sound
@@ -455,6 +470,7 @@ async function Tests(browser, base) {
       assert.deepStrictEqual(page.errors, []);
       assert(Light(first) > 8 && first.bins[0] < 0.95, `a dark picture: ${JSON.stringify(first)}`);
       assert(Moved(second) > 0.5, `the picture does not change (${Moved(second)}): ${before}; ${after}`);
+      native = native || cases.map((c) => NativeSection(c.scene, c.show, c.start, c.mode));
       const distances = Nearest(second, native);
       const nearest = distances.indexOf(Math.min(...distances));
       assert.strictEqual(nearest, index,
@@ -578,6 +594,224 @@ async function Tests(browser, base) {
   });
 }
 
+// ---- The page as a player -------------------------------------------------------------------
+
+async function PlayingState(page) {
+  return page.evaluate(() => ({
+    scene: wavlorPage.scene,
+    listed: [...document.querySelectorAll('#scenes button.playing')].map((e) => e.dataset.scene),
+    segments: [...document.querySelectorAll('#timeline .segment.playing')].map((e) => e.dataset.scene),
+    focused: document.activeElement && document.activeElement.id,
+    search: location.search,
+    output: wavlorPage.audioOutput,
+  }));
+}
+
+// Waits for the program to report `scene` (a program started again there) and for the page to
+// mark it playing, list and timeline, with the keyboard still on the picture.
+async function AssertPlaying(page, scene, search) {
+  await WaitFor(page, (scene) => wavlorPage.scene === scene && wavlorPage.frames > 10,
+                `the scene ${scene}`, 60, scene);
+  const state = await PlayingState(page);
+  assert.deepStrictEqual(state.listed, [scene], 'the list marks the scene playing');
+  assert.deepStrictEqual(state.segments, [scene], 'the timeline marks the scene playing');
+  assert.strictEqual(state.focused, 'stage', 'the keyboard is on the picture');
+  assert.strictEqual(state.search, search);
+  assert.strictEqual(state.output, 'AudioWorklet');
+}
+
+// The timeline marker's place, as a share of the timeline's width.
+async function MarkerAt(page) {
+  return page.evaluate(() => {
+    const line = document.getElementById('timeline').getBoundingClientRect();
+    const now = document.getElementById('timeline-now').getBoundingClientRect();
+    return (now.left + now.width / 2 - line.left) / line.width;
+  });
+}
+
+// The file a download leaves in `folder` once it is whole.
+async function Downloaded(folder, before, seconds = 10) {
+  for (let waited = 0; waited < seconds * 1000; waited += 100) {
+    const done = fs.readdirSync(folder).filter((f) => f.endsWith('.png') && !before.includes(f));
+    if (done.length) return path.join(folder, done[0]);
+    await sleep(100);
+  }
+  throw new Error(`no PNG downloaded into ${folder} within ${seconds} s`);
+}
+
+async function PlayerTests(browser, base) {
+  await Check('while a show plays, the list marks its scene; a click on another, PageDown, B' +
+              ' and the other show move there; keys typed elsewhere stay there', async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor2&start=0x0b00');
+    await StartShow(page);
+    await AssertPlaying(page, 'PartBumpBlobs', '?show=wavlor2&start=0x0b00');
+    await page.screenshot({path: path.join(options.work, 'player-desktop.png')});
+    const from = await MarkerAt(page);
+    await sleep(1500);
+    assert(await MarkerAt(page) > from, 'the timeline marker moves with the music');
+
+    await page.click('#scenes button[data-scene="PartObjectGrid"]');
+    await AssertPlaying(page, 'PartObjectGrid', '?show=wavlor2&start=0x1100');
+    await page.keyboard.press('PageDown');
+    await AssertPlaying(page, 'PartPanels', '?show=wavlor2&start=0x1400');
+    await page.keyboard.press('KeyB');
+    await AssertPlaying(page, 'PartObjectGrid', '?show=wavlor2&start=0x1100');
+
+    // A field of the page's own with the keyboard: PageDown and F1 are its, not the show's.
+    await page.evaluate(() => {
+      const field = document.createElement('input');
+      field.id = 'field';
+      document.body.append(field);
+      window.keysPrevented = [];
+      field.addEventListener('keydown', (e) => window.keysPrevented.push(e.defaultPrevented));
+    });
+    await page.focus('#field');
+    await page.keyboard.press('PageDown');
+    await page.keyboard.down('F1');
+    await sleep(1500);
+    const elsewhere = await page.evaluate(() => ({
+      scene: wavlorPage.scene, start: wavlorPage.start, prevented: window.keysPrevented}));
+    await page.keyboard.up('F1');
+    assert.deepStrictEqual(elsewhere, {scene: 'PartObjectGrid', start: 0x1100,
+                                       prevented: [false, false]});
+    // The other show, chosen while this one plays, starts in its place.
+    await page.click('#shows button:first-child');
+    await AssertPlaying(page, 'PartCredits', '?show=wavlor');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  await Check('the timeline measures the song as the player does, and a click on it starts the' +
+              ' scene there', async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor&start=0x0b00');
+    await StartShow(page);
+    await AssertPlaying(page, 'PartTunnel', '?show=wavlor&start=0x0b00');
+    // wavlor's song runs one order at double speed: its orders differ in length.
+    const measured = await page.evaluate(() => {
+      const module = wavlorPage.module;
+      const song = songs.wavlor;
+      return {
+        pageLength: song.length,
+        playerLength: module._WebSecondsAt(0xff00),
+        starts: SHOWS.wavlor.scenes.map((scene) => ({
+          page: song.starts[scene.start >> 8][scene.start & 0xff],
+          player: module._WebSecondsAt(scene.start)})),
+      };
+    });
+    assert(Math.abs(measured.pageLength - measured.playerLength) < 0.05, JSON.stringify(measured));
+    for (const start of measured.starts) {
+      assert(Math.abs(start.page - start.player) < 0.05, JSON.stringify(measured.starts));
+    }
+    const city = SHOWS.wavlor.scenes.findIndex((s) => s.name === 'PartCity');
+    const middle = (measured.starts[city].player + measured.starts[city + 1].player) / 2 /
+                   measured.playerLength;
+    const line = await page.evaluate(() => {
+      const box = document.getElementById('timeline').getBoundingClientRect();
+      return {left: box.left, top: box.top, width: box.width, height: box.height};
+    });
+    await page.mouse.click(line.left + middle * line.width, line.top + line.height / 2);
+    await AssertPlaying(page, 'PartCity', '?show=wavlor&start=0x1500');
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  await Check('the screenshot button and ~+P save a PNG of the canvas as shown', async () => {
+    const folder = path.join(options.work, 'downloads');
+    fs.rmSync(folder, {recursive: true, force: true});
+    fs.mkdirSync(folder, {recursive: true});
+    const context = await browser.createBrowserContext(
+        {downloadBehavior: {policy: 'allow', downloadPath: folder}});
+    const page = await OpenPage(context, base, '?show=wavlor2&start=0x0b00');
+    await StartShow(page);
+    await WaitFor(page, () => wavlorPage.frames > 30, 'frames');
+    // The canvas as the click finds it, taken before the page's own handler runs.
+    await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      document.getElementById('screenshot').addEventListener('click', () => {
+        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        window.shownAtClick = {width: canvas.width, height: canvas.height,
+                               data: Array.from(pixels.data)};
+      }, {capture: true});
+    });
+    await page.click('#screenshot');
+    const file = await Downloaded(folder, []);
+    const shown = await page.evaluate(() => window.shownAtClick);
+    const saved = ReadPng(file, true);
+    assert.deepStrictEqual([saved.width, saved.height], [shown.width, shown.height]);
+    let differ = 0;
+    for (let i = 0; i < shown.data.length; ++i) differ += saved.rgba[i] !== shown.data[i];
+    assert.strictEqual(differ, 0, `${differ} bytes of ${path.basename(file)} differ from the canvas`);
+    assert.match(path.basename(file), /^wavlor2-bump-blobs-0x0[b-d][0-9a-f]{2}\.png$/);
+    assert(Light(Statistics(saved.rgba, saved.width, saved.height)) > 8, 'a dark screenshot');
+
+    await page.focus('#stage');
+    await page.keyboard.down('Backquote');
+    await page.keyboard.press('KeyP');
+    await page.keyboard.up('Backquote');
+    const second = await Downloaded(folder, [path.basename(file)]);
+    const keyed = ReadPng(second, true);
+    assert.deepStrictEqual([keyed.width, keyed.height], [320, 200]);
+    assert.deepStrictEqual(page.errors, []);
+    await context.close();
+  });
+
+  await Check('on a 390x844 phone the picture is the screen\'s width', async () => {
+    const page = await OpenPage(browser, base, '?show=wavlor2&start=0x0b00', undefined,
+                                {width: 390, height: 844, isMobile: true, hasTouch: true,
+                                 deviceScaleFactor: 2});
+    await page.screenshot({path: path.join(options.work, 'player-phone-before.png')});
+    await page.tap('#start');
+    await WaitFor(page, () => wavlorPage.frames > 30, 'frames');
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {left: r.left, width: r.width, height: r.height,
+              page: document.documentElement.clientWidth};
+    });
+    await page.screenshot({path: path.join(options.work, 'player-phone.png')});
+    assert.strictEqual(box.page, 390, 'the page is no wider than the screen');
+    assert(Math.abs(box.left) < 1 && Math.abs(box.width - 390) < 1, JSON.stringify(box));
+    assert(Math.abs(box.height - 390 * 200 / 320) < 1, JSON.stringify(box));
+    assert.deepStrictEqual(page.errors, []);
+    await page.close();
+  });
+
+  await Check('a file that cannot be loaded is named in the page\'s message', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await OpenPage(context, base, '?show=wavlor2', undefined, undefined,
+                                async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/assets/wavlor2.xm')) {
+          request.respond({status: 404, contentType: 'text/plain', body: 'no'});
+        } else {
+          request.continue();
+        }
+      });
+    });
+    await WaitFor(page, () => !document.getElementById('message').hidden, 'the message', 30);
+    const message = await page.evaluate(() => document.getElementById('message').textContent);
+    assert.match(message, /assets\/wavlor2\.xm \(404/);
+    await context.close();
+  });
+
+  await Check('after one load the page plays with the network cut', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await OpenPage(context, base, '?show=wavlor&start=0x0b00');
+    await WaitFor(page, () => wavlorPage.offline, 'the page kept for offline', 60);
+    await page.setOfflineMode(true);
+    // Which file came from no cache.
+    page.on('requestfailed', (request) => page.errors.push(`${request.url()} failed`));
+    await page.reload({waitUntil: 'load'});
+    await StartShow(page);
+    await WaitFor(page, () => wavlorPage.scene === 'PartTunnel' && wavlorPage.frames > 30,
+                  'the tunnel, offline');
+    assert.deepStrictEqual(page.errors, []);
+    // Cut indeed: what the worker does not keep does not come.
+    await assert.rejects(page.evaluate(() => fetch('/not-kept.txt')));
+    await context.close();
+  });
+}
+
 // ---- Figures ---------------------------------------------------------------------------------
 
 function Median(values) {
@@ -587,7 +821,8 @@ function Median(values) {
 
 async function Figures(browser, base) {
   for (const show of Object.keys(SHOWS)) {
-    const files = ['index.html', 'page.js', 'page.css', 'shows.js', `${show}.js`, `${show}.wasm`,
+    const files = ['index.html', 'page.js', 'page.css', 'shows.js', 'site_files.js', `${show}.js`,
+                   `${show}.wasm`,
                    ...SHOWS[show].files.map((f) => `assets/${f}`)];
     let plain = 0, gzipped = 0;
     for (const file of files) {
