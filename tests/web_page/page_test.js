@@ -261,6 +261,89 @@ function NativeScreens(name, show, start, end) {
   });
 }
 
+// The native program's first screen of the scene a headless start at `start` plays, at the
+// screen's own size: the first frame of a recording of it (PNG frames, ffmpeg kept out of
+// reach), the mode of `scene`, the one the start plays, read from the report. A 320x200 screen is recorded at 1600x1200,
+// each of its pixels a whole 5x6 block read back at its centre, a 640x480 one as it is.
+function NativeFirstScreen(show, start, scene) {
+  const name = `first-${show}-${start.toString(16)}`;
+  const report = path.join(options.work, `${name}.report`);
+  const frames = path.join(options.work, `${name}-frames`);
+  const run = (size) => {
+    fs.rmSync(frames, {recursive: true, force: true});
+    const result = child.spawnSync(path.resolve(options.native, show), [], {
+      cwd: options.native,
+      env: {
+        PATH: '/nonexistent', WAVLOR_HEADLESS: '1', WAVLOR_START: `0x${start.toString(16)}`,
+        WAVLOR_RECORD_END: `0x${(start + 2).toString(16)}`, WAVLOR_REPORT: report,
+        WAVLOR_RECORD: path.join(options.work, `${name}.mp4`),
+        WAVLOR_RECORD_SIZE: size, WAVLOR_RECORD_RATE: '70',
+      },
+      encoding: 'utf8',
+    });
+    assert.strictEqual(result.status, 0, `native ${show} from ${start}: ${result.stdout}`);
+    const file = fs.readdirSync(frames).filter((f) => f.endsWith('.png')).sort()[0];
+    return ReadPng(path.join(frames, file));
+  };
+  let image = run('1600x1200');
+  const lines = fs.readFileSync(report, 'utf8').split('\n');
+  const sceneLine = lines.findIndex((line) => line.startsWith(`# scene ${scene} `));
+  const mode = lines.slice(0, sceneLine).filter((l) => l.startsWith('# mode ')).at(-1);
+  const [width, height] = mode.split(' ')[2].split('x').map(Number);
+  const across = width === 320 ? 5 : 1, down = width === 320 ? 6 : 1;
+  if (width !== 320) image = run(`${width}x${height}`);
+  assert.strictEqual(`${image.width}x${image.height}`, `${width * across}x${height * down}`);
+  const rgb = new Uint8Array(width * height * 3);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const from = 4 * ((down * y + (down >> 1)) * image.width + across * x + (across >> 1));
+      rgb.set(image.rgba.subarray(from, from + 3), 3 * (y * width + x));
+    }
+  }
+  return {width, height, rgb};
+}
+
+// Before a page loads: the program's calls to the page as it starts (modes, scenes, and the
+// first frame's canvas), kept in window.startEvents.
+async function WatchStart(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.startEvents = [];
+    for (const name of ['createWavlor', 'createWavlor2']) {
+      let create = null;
+      Object.defineProperty(window, name, {
+        configurable: true,
+        set: (value) => { create = value; },
+        get: () => create && ((config) => {
+          const hooks = {
+            onMode: (width, height) => ({size: `${width}x${height}`}),
+            onScene: (sceneName) => ({name: sceneName}),
+            onFrame: () => {
+              if (startEvents.some((e) => e.hook === 'onFrame')) return {};
+              const canvas = config.canvas;
+              const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width,
+                                                                  canvas.height).data;
+              let text = '';
+              for (let i = 0; i < pixels.length; i += 0x8000) {
+                text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+              }
+              return {width: canvas.width, height: canvas.height, data: btoa(text)};
+            },
+          };
+          for (const [hook, note] of Object.entries(hooks)) {
+            const called = config[hook];
+            config[hook] = (...args) => {
+              const result = called(...args);
+              if (startEvents.length < 200) startEvents.push({hook, ...note(...args)});
+              return result;
+            };
+          }
+          return create(config);
+        }),
+      });
+    }
+  });
+}
+
 // The share of pixels of the same colour in two screens (RGB and RGBA). The recorder turns a
 // palette's 6-bit levels into 8-bit ones by v * 255 / 63 and the page by Allegro's rounded table,
 // so one colour can differ by 1 of 255 between them; colours 1 apart still differ by a level
@@ -536,6 +619,37 @@ async function Tests(browser, base) {
       assert(sizes[sizes.length - 1] <= 14, 'a screen far out of step with the clock');
     });
   }
+
+  // A show started at any scene shows that scene from its first picture: the scenes before it
+  // are passed unseen, so the first frame comes after the program has said the start scene
+  // began, in the one mode it set (wavlor's 640x480 credits never open on the way), and it is
+  // the native program's first screen of that scene.
+  await Check('a start at each scene of both shows shows that scene first', async () => {
+    for (const show of Object.keys(SHOWS)) {
+      for (const scene of SHOWS[show].scenes) {
+        const start = `0x${scene.start.toString(16)}`;
+        const native = NativeFirstScreen(show, scene.start, scene.name);
+        const page = await OpenPage(browser, base, `?show=${show}&start=${start}`, undefined,
+                                    undefined, WatchStart);
+        await StartShow(page);
+        const events = await page.evaluate(() => window.startEvents);
+        await page.close();
+        const first = events.findIndex((e) => e.hook === 'onFrame');
+        const before = events.slice(0, first);
+        const scenes = before.filter((e) => e.hook === 'onScene').map((e) => e.name);
+        const modes = before.filter((e) => e.hook === 'onMode').map((e) => e.size);
+        const what = `${show} from ${start}`;
+        assert.strictEqual(scenes.at(-1), scene.name, `${what}: the first picture in ${scenes}`);
+        assert.deepStrictEqual(modes, [`${native.width}x${native.height}`],
+                               `${what}: modes set before the first picture`);
+        const shown = events[first];
+        assert.strictEqual(`${shown.width}x${shown.height}`, `${native.width}x${native.height}`);
+        const same = SameShare(native.rgb, Buffer.from(shown.data, 'base64'));
+        assert(same >= 0.99, `${what}: ${(same * 100).toFixed(1)}% of the first picture is the ` +
+               'native first screen');
+      }
+    }
+  });
 
   await Check('F1 held by a key event passes a scene', async () => {
     const page = await OpenPage(browser, base, '?show=wavlor&start=0xb00');
@@ -819,7 +933,33 @@ function Median(values) {
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
 }
 
+// How soon each scene shows when its button in the list is clicked while the show plays (the
+// program and its files loaded): the time from the click to the first picture, which with the
+// scenes before it passed unseen is the chosen scene's.
+async function StartFigures(browser, base) {
+  for (const show of Object.keys(SHOWS)) {
+    const page = await OpenPage(browser, base, `?show=${show}`);
+    await sleep(3000);
+    await StartShow(page);
+    let worst = 0;
+    for (const scene of [...SHOWS[show].scenes.slice(1), SHOWS[show].scenes[0]]) {
+      await page.click(`#scenes button[data-scene="${scene.name}"]`);
+      await WaitFor(page, (name) => wavlorPage.scene === name && wavlorPage.frames > 0,
+                    `the scene ${scene.name}`, 30, scene.name);
+      const ms = await page.evaluate(() => wavlorPage.firstFrameAt - wavlorPage.clickAt);
+      worst = Math.max(worst, ms);
+      console.log(`figure show=${show} scene=${scene.name} name=click_to_first_picture_ms` +
+                  ` value=${ms.toFixed(0)}`);
+      await sleep(500);
+    }
+    console.log(`figure show=${show} name=slowest_click_to_first_picture_ms value=${worst.toFixed(0)}` +
+                ` target<=500 met=${worst <= 500 ? 'yes' : 'no'}`);
+    await page.close();
+  }
+}
+
 async function Figures(browser, base) {
+  await StartFigures(browser, base);
   for (const show of Object.keys(SHOWS)) {
     const files = ['index.html', 'page.js', 'page.css', 'shows.js', 'site_files.js', `${show}.js`,
                    `${show}.wasm`,
