@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The page in headless Chromium, served from this machine: it loads with its choices, and with
-// the default choice and a note for an address it cannot use; a show started at three scenes
+// the default choice and a note for an address it cannot use; a show started at any scene shows
+// that scene from its first picture, the native program's; a show started at three scenes
 // shows a lit, changing picture that looks like the native program's frames of that scene; a
 // scene of each show draws the native program's screens colour for colour, in step with its
 // clock; F1 held by a real key event passes a scene; after 20 s of playing, the music position
@@ -12,8 +13,9 @@
 // a file that cannot be loaded is named; after one load the page plays with the network cut;
 // and the page leaves keys alone while the picture has no focus.
 //   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
-// --figures instead plays both whole shows and prints the page's figures (download size,
-// first picture, frame times, the picture's offset from the sound).
+// --figures instead prints the page's figures: the time from a click on each scene to its first
+// picture, then, playing both whole shows, the download size, the first picture, frame times
+// and the picture's offset from the sound.
 'use strict';
 
 const assert = require('assert');
