@@ -91,30 +91,52 @@ bool ShowsFourByThree(Size screen, Scale scale) {
   return 3L * screen.width * scale.across == 4L * screen.height * scale.down;
 }
 
+int ScreenDoubling(Size screen, int depth) {
+  bool doubledSize = screen.width == 640 && (screen.height == 400 || screen.height == 480);
+  // wavlor's 640x480 screens, and wavlor2's closing scroller's, are 8-bit and drawn pixel by pixel.
+  return depth == 16 && doubledSize ? 2 : 1;
+}
+
+Fit FitScreen(Size screen, int depth, Size room, Aspect aspect, int askedScale) {
+  Fit fit;
+  fit.doubling = ScreenDoubling(screen, depth);
+  fit.picture = {screen.width / fit.doubling, screen.height / fit.doubling};
+  fit.scale = LargestFit(fit.picture, room, aspect, askedScale * fit.doubling);
+  return fit;
+}
+
 Size WindowRoom(Size workArea, bool fromWindowManager) {
   int height = workArea.height - kFrameHeight - (fromWindowManager ? 0 : kPanelHeight);
   return {workArea.width - kFrameWidth, height};
 }
 
-std::string FitNote(Size screen, Scale scale, Aspect aspect, int askedScale, Size room,
-                    bool fullScreen) {
+std::string FitNote(Size picture, Scale scale, Aspect aspect, int askedScale, Size room,
+                    bool fullScreen, int doubling) {
   std::string note;
   char text[256];
-  if (!fullScreen && askedScale > scale.across) {
+  if (!fullScreen && askedScale * doubling > scale.across) {
+    // A doubled screen's picture may be shown at an odd factor, half a factor of the screen's.
+    char instead[64];
+    if (doubling > 1) {
+      std::snprintf(instead, sizeof instead, "%dx%d", picture.width * scale.across,
+                    picture.height * scale.down);
+    } else {
+      std::snprintf(instead, sizeof instead, "%s", ScaleText(scale, aspect).c_str());
+    }
     std::snprintf(text, sizeof text,
                   "WAVLOR_SCALE %d is too large for a %dx%d window on this desktop (room for "
                   "%dx%d): %s instead",
-                  askedScale, screen.width, screen.height, room.width, room.height,
-                  ScaleText(scale, aspect).c_str());
+                  askedScale, picture.width * doubling, picture.height * doubling, room.width,
+                  room.height, instead);
     note = text;
   }
-  if (aspect == Aspect::fourByThree && !ShowsFourByThree(screen, scale)) {
+  if (aspect == Aspect::fourByThree && !ShowsFourByThree(picture, scale)) {
     std::snprintf(text, sizeof text,
                   "WAVLOR_ASPECT 4:3: no whole factors that fit show %dx%d%s at exactly 4:3; "
                   "nearest: %s (%dx%d)",
-                  screen.width, screen.height, fullScreen ? " full screen" : " in a window",
-                  ScaleText(scale, aspect).c_str(), screen.width * scale.across,
-                  screen.height * scale.down);
+                  picture.width, picture.height, fullScreen ? " full screen" : " in a window",
+                  ScaleText(scale, aspect).c_str(), picture.width * scale.across,
+                  picture.height * scale.down);
     note += (note.empty() ? "" : "; ") + std::string(text);
   }
   return note;

@@ -29,11 +29,30 @@ Scale LargestFit(Size screen, Size room, Aspect aspect, int maxAcross = 0);
 // Whether `screen` enlarged by `scale` shows exactly 4:3.
 bool ShowsFourByThree(Size screen, Scale scale);
 
+// wavlor2's words 2x, 480 and 480b draw its 320x200 picture doubled into a 16-bit 640x400 or
+// 640x480 screen: 2 for those screens, 1 for every other. A doubled screen is shown as the
+// 320x200 or 320x240 one it doubles would be, so that those words never show a smaller picture
+// than the others and keep only what they add (bands, stretch).
+int ScreenDoubling(Size screen, int depth);
+
+// How a mode's screen is shown: the picture it holds (the screen itself, or halved when it
+// doubles one) enlarged by `scale`.
+struct Fit {
+  Size picture;
+  Scale scale;
+  int doubling = 1;
+  Size shown() const { return {picture.width * scale.across, picture.height * scale.down}; }
+};
+// The largest fit of a mode's screen in `room`; `askedScale` (WAVLOR_SCALE, 0 for none) counts
+// in the mode's own pixels, so that a doubled screen asked at 1x shows its picture at 2x.
+Fit FitScreen(Size screen, int depth, Size room, Aspect aspect, int askedScale = 0);
+
 // The room a window has on a desktop: the work area the window manager gives (or the whole
 // desktop when it gives none, keeping room for a panel), less the window's frame.
 Size WindowRoom(Size workArea, bool fromWindowManager);
 
-// What a live run says about how a mode is shown, when there is anything to say: a scale
-// setting lowered to fit, or 4:3 reached only nearly. Empty otherwise.
-std::string FitNote(Size screen, Scale scale, Aspect aspect, int askedScale, Size room,
-                    bool fullScreen);
+// What a live run says about how a mode's picture is shown at `scale`, when there is anything to
+// say: a scale setting lowered to fit, or 4:3 reached only nearly. Empty otherwise. `doubling` is
+// the mode's (ScreenDoubling): its screen is the picture doubled.
+std::string FitNote(Size picture, Scale scale, Aspect aspect, int askedScale, Size room,
+                    bool fullScreen, int doubling = 1);

@@ -43,7 +43,7 @@ void ScaledDisplay::open(BITMAP *drawn) {
   }
   // Last, a window of the mode's own size and depth, shown as it is.
   if (setDisplayMode(GFX_AUTODETECT_WINDOWED, mode_.size, mode_.depth)) {
-    scale_ = Scale{};
+    fit_ = Fit{mode_.size, Scale{}, 1};
     return begin(drawn);
   }
   std::string reason = allegro_error;
@@ -58,12 +58,12 @@ bool ScaledDisplay::openFullScreen() {
   // The desktop's own size: the monitor's mode is never changed.
   Size desktop = DesktopSize();
   if (desktop.width <= 0 || desktop.height <= 0) return false;
-  Scale scale = LargestFit(mode_.size, desktop, aspect_);
+  Fit fit = FitScreen(mode_.size, mode_.depth, desktop, aspect_);
   if (!setDisplayMode(GFX_AUTODETECT_FULLSCREEN, desktop, DisplayDepth(mode_.depth))) {
     return false;
   }
-  scale_ = scale;
-  say(FitNote(mode_.size, scale, aspect_, 0, desktop, true));
+  fit_ = fit;
+  say(FitNote(fit.picture, fit.scale, aspect_, 0, desktop, true, fit.doubling));
   return true;
 }
 
@@ -73,8 +73,8 @@ bool ScaledDisplay::openWindow() {
   Size room = area.size.width > 0 ? WindowRoom(area.size, area.fromWindowManager)
                                   : Size{mode_.size.width * std::max(askedScale_, 1),
                                          mode_.size.height * std::max(askedScale_, 1)};
-  Scale scale = LargestFit(mode_.size, room, aspect_, askedScale_);
-  Size window{mode_.size.width * scale.across, mode_.size.height * scale.down};
+  Fit fit = FitScreen(mode_.size, mode_.depth, room, aspect_, askedScale_);
+  Size window = fit.shown();
   // Centred on the work area: placed before it is shown, and again after, as a window manager
   // places a new window by its own rules.
   int x = area.x + std::max(0, (area.size.width - window.width) / 2);
@@ -82,8 +82,8 @@ bool ScaledDisplay::openWindow() {
   if (area.size.width > 0) MoveWindowTo(x, y);
   if (!setDisplayMode(GFX_AUTODETECT_WINDOWED, window, DisplayDepth(mode_.depth))) return false;
   if (area.size.width > 0) MoveWindowTo(x, y);
-  scale_ = scale;
-  say(FitNote(mode_.size, scale, aspect_, askedScale_, room, false));
+  fit_ = fit;
+  say(FitNote(fit.picture, fit.scale, aspect_, askedScale_, room, false, fit.doubling));
   return true;
 }
 
@@ -92,6 +92,8 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
   set_color_depth(depth);
   bool set = set_gfx_mode(card, size.width, size.height, 0, 0) == 0;
   set_color_depth(drawingDepth);
+  // A full-screen mode makes a window of its own, which carries the program's name all the same.
+  if (set) NameWindows(ProgramName());
   // A display of another depth leaves Allegro's own 16-bit layout in place, and a 16-bit one
   // sets the desktop's: the shows' 5-6-5 colours, and the pictures converted for the display,
   // need theirs.
@@ -102,8 +104,8 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
 void ScaledDisplay::begin(BITMAP *drawn) {
   const Size &size = mode_.size;
   display_ = screen;
-  x_ = (display_->w - size.width * scale_.across) / 2;
-  y_ = (display_->h - size.height * scale_.down) / 2;
+  x_ = (display_->w - fit_.shown().width) / 2;
+  y_ = (display_->h - fit_.shown().height) / 2;
   drawn_ = drawn;
   if (!drawn_) {
     drawn_ = create_bitmap_ex(mode_.depth, size.width, size.height);
@@ -111,6 +113,10 @@ void ScaledDisplay::begin(BITMAP *drawn) {
   }
   if (bitmap_color_depth(display_) != mode_.depth) {
     converted_ = create_bitmap_ex(bitmap_color_depth(display_), size.width, size.height);
+  }
+  if (fit_.doubling > 1 && (fit_.scale.across % 2 || fit_.scale.down % 2)) {
+    halved_ =
+        create_bitmap_ex(bitmap_color_depth(display_), fit_.picture.width, fit_.picture.height);
   }
   screen = drawn_;
 }
@@ -125,7 +131,8 @@ BITMAP *ScaledDisplay::detach() {
     drawn = drawn_;
   }
   if (converted_) destroy_bitmap(converted_);
-  display_ = drawn_ = converted_ = nullptr;
+  if (halved_) destroy_bitmap(halved_);
+  display_ = drawn_ = converted_ = halved_ = nullptr;
   return drawn;
 }
 
@@ -145,16 +152,30 @@ void ScaledDisplay::toggleFullScreen() {
 
 void ScaledDisplay::present() {
   if (!display_) return;
-  const Size &size = mode_.size;
+  Size size = mode_.size;
   BITMAP *picture = drawn_;
   if (converted_) {
     // Through the palette of the moment, for an 8-bit screen.
     blit(drawn_, converted_, 0, 0, 0, 0, size.width, size.height);
     picture = converted_;
   }
+  Scale scale = fit_.scale;
+  if (halved_) {
+    // A doubled screen at an odd factor of its picture: every other pixel taken (an exact
+    // halving), then enlarged by whole factors. Allegro's stretch by 3/2 would make the first
+    // and last pixels' blocks of another size than the rest.
+    stretch_blit(picture, halved_, 0, 0, size.width, size.height, 0, 0, fit_.picture.width,
+                 fit_.picture.height);
+    picture = halved_;
+    size = fit_.picture;
+  } else if (fit_.doubling > 1) {
+    // Even factors of the picture are whole factors of the screen, which keeps 480b's finer
+    // stretch.
+    scale = {scale.across / fit_.doubling, scale.down / fit_.doubling};
+  }
   // Whole factors make Allegro's stretch a plain nearest-neighbour copy.
-  stretch_blit(picture, display_, 0, 0, size.width, size.height, x_, y_, size.width * scale_.across,
-               size.height * scale_.down);
+  stretch_blit(picture, display_, 0, 0, size.width, size.height, x_, y_, size.width * scale.across,
+               size.height * scale.down);
 }
 
 void ScaledDisplay::say(const std::string &note) {

@@ -17,8 +17,9 @@ class ScaledDisplay {
   // Sets the display for a graphics mode the program asks for: `screen` becomes a black memory
   // bitmap of the mode's size at the current colour depth. A window opens at the largest whole
   // factor that fits the desktop (WAVLOR_SCALE's, lowered to fit); full screen fills the desktop
-  // at its current resolution with the picture at the largest factor, centred on black. A
-  // refused full screen falls back to a window; no display at all ends the process.
+  // at its current resolution with the picture at the largest factor, centred on black. A screen
+  // that doubles wavlor2's picture is fitted as that picture (ScreenDoubling). A refused full
+  // screen falls back to a window; no display at all ends the process.
   void setMode(int card, int width, int height);
   // Gives `screen` back to the display, before the mode changes or the program ends.
   void end();
@@ -64,7 +65,8 @@ class ScaledDisplay {
   BITMAP *display_ = nullptr;    // Allegro's screen while ours is the drawn one
   BITMAP *drawn_ = nullptr;      // what the program draws into, the mode's size
   BITMAP *converted_ = nullptr;  // drawn_ at the display's colour depth, when they differ
-  Scale scale_;
+  BITMAP *halved_ = nullptr;     // a doubled screen's picture, for an odd factor of it
+  Fit fit_;
   int x_ = 0, y_ = 0;  // the picture's top-left corner on the display
   std::set<std::string> said_;
 };
