@@ -218,6 +218,11 @@ class Live : public Platform {
     show();
   }
 
+  void placePicture(int x, int y, int width, int height, int sourceWidth,
+                    int sourceHeight) override {
+    display_.placePicture({x, y, width, height}, {sourceWidth, sourceHeight});
+  }
+
   BITMAP *display() const { return display_.display(); }
   void endScaledDisplay() { display_.end(); }
 

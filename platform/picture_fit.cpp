@@ -91,17 +91,30 @@ bool ShowsFourByThree(Size screen, Scale scale) {
   return 3L * screen.width * scale.across == 4L * screen.height * scale.down;
 }
 
-int ScreenDoubling(Size screen, int depth) {
-  bool doubledSize = screen.width == 640 && (screen.height == 400 || screen.height == 480);
-  // wavlor's 640x480 screens, and wavlor2's closing scroller's, are 8-bit and drawn pixel by pixel.
-  return depth == 16 && doubledSize ? 2 : 1;
+PictureOnScreen WholeScreenPicture(Size screen, int depth) {
+  bool doubled =
+      depth == 16 && screen.width == 640 && (screen.height == 400 || screen.height == 480);
+  int times = doubled ? 2 : 1;
+  return {
+      screen, {0, 0, screen.width, screen.height}, {screen.width / times, screen.height / times}};
 }
 
-Fit FitScreen(Size screen, int depth, Size room, Aspect aspect, int askedScale) {
+Fit FitPicture(const PictureOnScreen &picture, Size room, Aspect aspect, int askedScale) {
+  const Rect &region = picture.region;
   Fit fit;
-  fit.doubling = ScreenDoubling(screen, depth);
-  fit.picture = {screen.width / fit.doubling, screen.height / fit.doubling};
-  fit.scale = LargestFit(fit.picture, room, aspect, askedScale * fit.doubling);
+  fit.source = picture.source;
+  int doubling = std::max(1, region.width / std::max(1, picture.source.width));
+  bool stretched =
+      long(region.height) * picture.source.width != long(region.width) * picture.source.height;
+  if (ShowsFourByThree(picture.screen, {1, 1}) || stretched) aspect = Aspect::square;
+  fit.scale = LargestFit(picture.source, room, aspect, askedScale * doubling);
+  fit.shown = {fit.source.width * fit.scale.across, fit.source.height * fit.scale.down};
+  if (stretched) {
+    int toFourByThree = int(long(region.height) * fit.shown.width / region.width);
+    fit.shown.height = std::max(fit.shown.height, std::min(toFourByThree, room.height));
+  }
+  fit.halved = doubling > 1 &&
+               (fit.scale.across % doubling != 0 || (!stretched && fit.scale.down % doubling != 0));
   return fit;
 }
 

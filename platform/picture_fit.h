@@ -29,23 +29,43 @@ Scale LargestFit(Size screen, Size room, Aspect aspect, int maxAcross = 0);
 // Whether `screen` enlarged by `scale` shows exactly 4:3.
 bool ShowsFourByThree(Size screen, Scale scale);
 
-// wavlor2's words 2x, 480 and 480b draw its 320x200 picture doubled into a 16-bit 640x400 or
-// 640x480 screen: 2 for those screens, 1 for every other. A doubled screen is shown as the
-// 320x200 or 320x240 one it doubles would be, so that those words never show a smaller picture
-// than the others and keep only what they add (bands, stretch).
-int ScreenDoubling(Size screen, int depth);
-
-// How a mode's screen is shown: the picture it holds (the screen itself, or halved when it
-// doubles one) enlarged by `scale`.
-struct Fit {
-  Size picture;
-  Scale scale;
-  int doubling = 1;
-  Size shown() const { return {picture.width * scale.across, picture.height * scale.down}; }
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
 };
-// The largest fit of a mode's screen in `room`; `askedScale` (WAVLOR_SCALE, 0 for none) counts
-// in the mode's own pixels, so that a doubled screen asked at 1x shows its picture at 2x.
-Fit FitScreen(Size screen, int depth, Size room, Aspect aspect, int askedScale = 0);
+
+// What a mode's screen holds: the program's picture (its own size `source`) put into `region`
+// of the screen, the rest black. wavlor2 puts its 320x200 picture into its screens as they are
+// (no word, 200), doubled (2x), between black bands (240; 480, doubled) or stretched to 4:3
+// (240b; 480b, doubled across).
+struct PictureOnScreen {
+  Size screen;
+  Rect region;
+  Size source;
+};
+
+// What a screen is taken to hold until the program says: the whole screen, and wavlor2's
+// doubled screens (16-bit 640x400 and 640x480) its picture doubled. wavlor's 640x480 screens,
+// and wavlor2's closing scroller's, are 8-bit and drawn pixel by pixel.
+PictureOnScreen WholeScreenPicture(Size screen, int depth);
+
+// How the picture is shown: its source enlarged by whole factors, at the largest that fits as
+// a plain 320x200 screen would be, whatever the words add. A doubled picture so shown is never
+// smaller than the picture it doubles, bands that find no room are cut at the display's edges
+// (they are black, as is all around the picture), and a stretched picture is as wide as the
+// plain one and stretched to 4:3, or to the room's height when that is less.
+struct Fit {
+  Size source;
+  Scale scale;  // of the source; a stretched picture's height stretched further
+  Size shown;   // the picture's size on the display
+  // A doubled picture at an odd factor of its source: every other pixel of the region is taken
+  // (an exact halving) before it is enlarged, as Allegro's stretch by 3/2 would make the first
+  // and last blocks of another size than the rest.
+  bool halved = false;
+};
+// `askedScale` (WAVLOR_SCALE, 0 for none) counts in the screen's own pixels, so that a doubled
+// picture asked at 1x shows its source at 2x. WAVLOR_ASPECT 4:3 gives tall pixels only to a
+// picture on a screen that is not already 4:3.
+Fit FitPicture(const PictureOnScreen &picture, Size room, Aspect aspect, int askedScale = 0);
 
 // The room a window has on a desktop: the work area the window manager gives (or the whole
 // desktop when it gives none, keeping room for a panel), less the window's frame.
@@ -53,6 +73,6 @@ Size WindowRoom(Size workArea, bool fromWindowManager);
 
 // What a live run says about how a mode's picture is shown at `scale`, when there is anything to
 // say: a scale setting lowered to fit, or 4:3 reached only nearly. Empty otherwise. `doubling` is
-// the mode's (ScreenDoubling): its screen is the picture doubled.
+// how many times the screen holds the picture enlarged.
 std::string FitNote(Size picture, Scale scale, Aspect aspect, int askedScale, Size room,
                     bool fullScreen, int doubling = 1);

@@ -33,17 +33,42 @@ void ScaledDisplay::setMode(int card, int width, int height) {
   aspect_ = AspectFromEnvironment();
   askedScale_ = ScaleFromEnvironment();
   mode_ = {card, {width, height}, get_color_depth()};
+  picture_ = WholeScreenPicture(mode_.size, mode_.depth);
   open(nullptr);
+}
+
+void ScaledDisplay::placePicture(Rect region, Size source) {
+  const Rect &now = picture_.region;
+  if (now.x == region.x && now.y == region.y && now.width == region.width &&
+      now.height == region.height && picture_.source.width == source.width &&
+      picture_.source.height == source.height) {
+    return;
+  }
+  picture_.region = region;
+  picture_.source = source;
+  if (!display_ || asIs_) return;
+  // A window of another size opens anew; on the same display the picture is placed again.
+  Fit fit = fullScreen_ ? FitPicture(picture_, {display_->w, display_->h}, aspect_)
+                        : FitPicture(picture_, windowRoom_, aspect_, askedScale_);
+  if (!fullScreen_ && (fit.shown.width != display_->w || fit.shown.height != display_->h)) {
+    return reopen();
+  }
+  fit_ = fit;
+  place();
+  clear_bitmap(display_);
 }
 
 void ScaledDisplay::open(BITMAP *drawn) {
   bool wantFullScreen = (mode_.card == GFX_AUTODETECT_FULLSCREEN) != turnedOver_;
+  asIs_ = false;
   if (DrawableDepth(mode_.depth)) {
     if ((wantFullScreen && openFullScreen()) || openWindow()) return begin(drawn);
   }
   // Last, a window of the mode's own size and depth, shown as it is.
   if (setDisplayMode(GFX_AUTODETECT_WINDOWED, mode_.size, mode_.depth)) {
-    fit_ = Fit{mode_.size, Scale{}, 1};
+    asIs_ = true;
+    fullScreen_ = false;
+    fit_ = Fit{mode_.size, Scale{}, mode_.size, false};
     return begin(drawn);
   }
   std::string reason = allegro_error;
@@ -58,12 +83,13 @@ bool ScaledDisplay::openFullScreen() {
   // The desktop's own size: the monitor's mode is never changed.
   Size desktop = DesktopSize();
   if (desktop.width <= 0 || desktop.height <= 0) return false;
-  Fit fit = FitScreen(mode_.size, mode_.depth, desktop, aspect_);
+  Fit fit = FitPicture(picture_, desktop, aspect_);
   if (!setDisplayMode(GFX_AUTODETECT_FULLSCREEN, desktop, DisplayDepth(mode_.depth))) {
     return false;
   }
   fit_ = fit;
-  say(FitNote(fit.picture, fit.scale, aspect_, 0, desktop, true, fit.doubling));
+  fullScreen_ = true;
+  say(FitNote(fit.source, fit.scale, aspect_, 0, desktop, true, doubling()));
   return true;
 }
 
@@ -73,8 +99,8 @@ bool ScaledDisplay::openWindow() {
   Size room = area.size.width > 0 ? WindowRoom(area.size, area.fromWindowManager)
                                   : Size{mode_.size.width * std::max(askedScale_, 1),
                                          mode_.size.height * std::max(askedScale_, 1)};
-  Fit fit = FitScreen(mode_.size, mode_.depth, room, aspect_, askedScale_);
-  Size window = fit.shown();
+  Fit fit = FitPicture(picture_, room, aspect_, askedScale_);
+  Size window = fit.shown;
   // Centred on the work area: placed before it is shown, and again after, as a window manager
   // places a new window by its own rules.
   int x = area.x + std::max(0, (area.size.width - window.width) / 2);
@@ -83,7 +109,9 @@ bool ScaledDisplay::openWindow() {
   if (!setDisplayMode(GFX_AUTODETECT_WINDOWED, window, DisplayDepth(mode_.depth))) return false;
   if (area.size.width > 0) MoveWindowTo(x, y);
   fit_ = fit;
-  say(FitNote(fit.picture, fit.scale, aspect_, askedScale_, room, false, fit.doubling));
+  fullScreen_ = false;
+  windowRoom_ = room;
+  say(FitNote(fit.source, fit.scale, aspect_, askedScale_, room, false, doubling()));
   return true;
 }
 
@@ -104,8 +132,7 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
 void ScaledDisplay::begin(BITMAP *drawn) {
   const Size &size = mode_.size;
   display_ = screen;
-  x_ = (display_->w - fit_.shown().width) / 2;
-  y_ = (display_->h - fit_.shown().height) / 2;
+  place();
   drawn_ = drawn;
   if (!drawn_) {
     drawn_ = create_bitmap_ex(mode_.depth, size.width, size.height);
@@ -114,11 +141,18 @@ void ScaledDisplay::begin(BITMAP *drawn) {
   if (bitmap_color_depth(display_) != mode_.depth) {
     converted_ = create_bitmap_ex(bitmap_color_depth(display_), size.width, size.height);
   }
-  if (fit_.doubling > 1 && (fit_.scale.across % 2 || fit_.scale.down % 2)) {
-    halved_ =
-        create_bitmap_ex(bitmap_color_depth(display_), fit_.picture.width, fit_.picture.height);
-  }
   screen = drawn_;
+}
+
+void ScaledDisplay::place() {
+  x_ = (display_->w - fit_.shown.width) / 2;
+  y_ = (display_->h - fit_.shown.height) / 2;
+  if (halved_) destroy_bitmap(halved_);
+  halved_ = nullptr;
+  if (fit_.halved) {
+    halved_ = create_bitmap_ex(bitmap_color_depth(display_), picture_.region.width / 2,
+                               picture_.region.height / 2);
+  }
 }
 
 BITMAP *ScaledDisplay::detach() {
@@ -142,40 +176,43 @@ void ScaledDisplay::end() {
 
 void ScaledDisplay::toggleFullScreen() {
   if (!display_) return;
+  turnedOver_ = !turnedOver_;
+  reopen();
+}
+
+void ScaledDisplay::reopen() {
   // A mode set puts Allegro's default palette on; the show's goes back on at once.
   PALETTE palette;
   get_palette(palette);
-  turnedOver_ = !turnedOver_;
   open(detach());
   set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
 }
 
+int ScaledDisplay::doubling() const {
+  return std::max(1, picture_.region.width / std::max(1, picture_.source.width));
+}
+
 void ScaledDisplay::present() {
   if (!display_) return;
-  Size size = mode_.size;
+  const Size &size = mode_.size;
   BITMAP *picture = drawn_;
   if (converted_) {
     // Through the palette of the moment, for an 8-bit screen.
     blit(drawn_, converted_, 0, 0, 0, 0, size.width, size.height);
     picture = converted_;
   }
-  Scale scale = fit_.scale;
+  // Only the picture's region: the rest of the screen is black, as the display around it is.
+  Rect region = asIs_ ? Rect{0, 0, size.width, size.height} : picture_.region;
   if (halved_) {
-    // A doubled screen at an odd factor of its picture: every other pixel taken (an exact
-    // halving), then enlarged by whole factors. Allegro's stretch by 3/2 would make the first
-    // and last pixels' blocks of another size than the rest.
-    stretch_blit(picture, halved_, 0, 0, size.width, size.height, 0, 0, fit_.picture.width,
-                 fit_.picture.height);
+    stretch_blit(picture, halved_, region.x, region.y, region.width, region.height, 0, 0,
+                 region.width / 2, region.height / 2);
     picture = halved_;
-    size = fit_.picture;
-  } else if (fit_.doubling > 1) {
-    // Even factors of the picture are whole factors of the screen, which keeps 480b's finer
-    // stretch.
-    scale = {scale.across / fit_.doubling, scale.down / fit_.doubling};
+    region = {0, 0, region.width / 2, region.height / 2};
   }
-  // Whole factors make Allegro's stretch a plain nearest-neighbour copy.
-  stretch_blit(picture, display_, 0, 0, size.width, size.height, x_, y_, size.width * scale.across,
-               size.height * scale.down);
+  // Whole factors make Allegro's stretch a plain nearest-neighbour copy (a stretched picture's
+  // rows excepted, which it spreads evenly).
+  stretch_blit(picture, display_, region.x, region.y, region.width, region.height, x_, y_,
+               fit_.shown.width, fit_.shown.height);
 }
 
 void ScaledDisplay::say(const std::string &note) {

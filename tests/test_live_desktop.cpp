@@ -180,6 +180,44 @@ TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTi
   }
 }
 
+// wavlor2's words, its 320x200 picture put on a screen its own way (as is, doubled, between black
+// bands) and that screen enlarged: on a small desktop and a large one, each word shows the picture
+// as large as no word does in its window (full screen as large as 200 does), every pixel a whole
+// block, centred, with black all around it. The doubled ones are halved before an odd factor.
+TEST(LiveDesktop, WavlorTwosWordsShowThePictureNoSmallerThanNoWord) {
+  const struct {
+    int width, height;
+    const char *word;
+    bool fullScreen;
+    int factor;
+  } cases[] = {
+      {1366, 768, "", false, 3},    {1366, 768, "2x", false, 3},  {1366, 768, "200", true, 3},
+      {1366, 768, "240", true, 3},  {1366, 768, "480", true, 3},  {1920, 1080, "", false, 4},
+      {1920, 1080, "2x", false, 4}, {1920, 1080, "240", true, 5}, {1920, 1080, "480", true, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " word \"" + c.word +
+                 "\"");
+    VirtualDesktop desktop(c.width, c.height);
+    ASSERT_FALSE(desktop.name().empty());
+    BackgroundShow probe(DISPLAY_PROBE, {"20", std::string("word=") + c.word},
+                         On(desktop, {{"WAVLOR_SILENT", "1"}}));
+    int width = 320 * c.factor, height = 200 * c.factor;
+    Window window;
+    std::string problem;
+    if (c.fullScreen) {
+      ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &window)) << probe.output();
+      EXPECT_TRUE(WaitForCard(
+          desktop, {(c.width - width) / 2, (c.height - height) / 2, c.factor, c.factor}, &problem))
+          << problem;
+    } else {
+      ASSERT_TRUE(OpensCentred(desktop, width, height, &window)) << probe.output();
+      EXPECT_TRUE(WaitForCard(desktop, {window.x, window.y, c.factor, c.factor}, &problem))
+          << problem;
+    }
+  }
+}
+
 // wavlor2 writes some of its colours as 5-6-5 numbers, red in the high bits, as its effects take
 // pixels apart: on a desktop of each depth they show as written, in a window, full screen and in
 // the window again. The probe's 16-bit card is drawn in such numbers.
@@ -238,8 +276,8 @@ std::string WaitForPictureIn(VirtualDesktop &desktop, int left, int top, int wid
 
 // The shows themselves: wavlor2's 320x200 window and wavlor's 640x480 credits open centred at
 // the largest factor that fits; wavlor2 turned full screen and back places its picture the same
-// way; its full-screen word 480 fills the desktop with the 640x480 screen, the picture doubled
-// between black bands, the whole enlarged and centred.
+// way; its full-screen word 480 fills the desktop with its picture as large as 200 shows it,
+// centred, its bands the black around it.
 TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
   const struct {
     int width, height;
@@ -282,10 +320,10 @@ TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
       BackgroundShow show("./wavlor2", {"480"}, silent);
       Window full;
       ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &full)) << show.output();
-      // 640x480 at 2x on both desktops, its bands of 40 lines 80 high.
-      EXPECT_EQ(
-          WaitForPictureIn(desktop, (c.width - 1280) / 2, (c.height - 960) / 2 + 80, 1280, 800),
-          "");
+      int fullWidth = 320 * c.fullFactor320x200, fullHeight = 200 * c.fullFactor320x200;
+      EXPECT_EQ(WaitForPictureIn(desktop, (c.width - fullWidth) / 2, (c.height - fullHeight) / 2,
+                                 fullWidth, fullHeight),
+                "");
       show.signal(SIGTERM);
       EXPECT_EQ(show.end(20), 143) << show.output();
     }
@@ -348,26 +386,16 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
 const struct SceneStart {
   const char *program, *scene, *start;
 } kSceneStarts[] = {
-    {"wavlor", "PartCredits", "0x0000"},
-    {"wavlor", "PartTitle", "0x0420"},
-    {"wavlor", "PartParticles", "0x0800"},
-    {"wavlor", "PartTunnel", "0x0b00"},
-    {"wavlor", "PartVertexPlasma", "0x0e00"},
-    {"wavlor", "PartPulseCube", "0x1100"},
-    {"wavlor", "PartCity", "0x1500"},
-    {"wavlor", "PartEye", "0x1700"},
-    {"wavlor", "PartEyeGore", "0x1900"},
-    {"wavlor", "PartFinal", "0x1b00"},
-    {"wavlor2", "PartLights", "0x0000"},
-    {"wavlor2", "PartSparks", "0x0400"},
-    {"wavlor2", "PartTunnelFlight", "0x0710"},
-    {"wavlor2", "PartBumpBlobs", "0x0b00"},
-    {"wavlor2", "PartDotCloud", "0x0e00"},
-    {"wavlor2", "PartObjectGrid", "0x1100"},
-    {"wavlor2", "PartPanels", "0x1400"},
-    {"wavlor2", "PartPanels, lightning", "0x1500"},
-    {"wavlor2", "PartWobble", "0x1a00"},
-    {"wavlor2", "PartFinale", "0x1f00"},
+    {"wavlor", "PartCredits", "0x0000"},       {"wavlor", "PartTitle", "0x0420"},
+    {"wavlor", "PartParticles", "0x0800"},     {"wavlor", "PartTunnel", "0x0b00"},
+    {"wavlor", "PartVertexPlasma", "0x0e00"},  {"wavlor", "PartPulseCube", "0x1100"},
+    {"wavlor", "PartCity", "0x1500"},          {"wavlor", "PartEye", "0x1700"},
+    {"wavlor", "PartEyeGore", "0x1900"},       {"wavlor", "PartFinal", "0x1b00"},
+    {"wavlor2", "PartLights", "0x0000"},       {"wavlor2", "PartSparks", "0x0400"},
+    {"wavlor2", "PartTunnelFlight", "0x0710"}, {"wavlor2", "PartBumpBlobs", "0x0b00"},
+    {"wavlor2", "PartDotCloud", "0x0e00"},     {"wavlor2", "PartObjectGrid", "0x1100"},
+    {"wavlor2", "PartPanels", "0x1400"},       {"wavlor2", "PartPanels, lightning", "0x1500"},
+    {"wavlor2", "PartWobble", "0x1a00"},       {"wavlor2", "PartFinale", "0x1f00"},
     {"wavlor2", "PartEndScroll", "0x2400"},
 };
 
