@@ -160,14 +160,15 @@ class Live : public Platform {
     if (result >= 0) {
       set_volume(128, 0);
     } else {
-      std::string reason = *allegro_error ? allegro_error : "no sound driver answered";
-      if (!AlsaDeviceAnswers()) reason = "no sound device answered";
+      // Without a device Allegro's last driver complains of its voices: the device is named.
+      std::string reason = !AlsaDeviceAnswers() ? "no sound device answered"
+                           : *allegro_error     ? allegro_error
+                                                : "no sound driver answered";
       if (!lastAlsaMessage.empty()) reason += " (ALSA: " + lastAlsaMessage + ")";
-      std::fprintf(stderr, "%s: %s\n", ProgramName(), reason.c_str());
       std::fprintf(stderr,
-                   "%s: to play without sound: WAVLOR_SILENT=1, or ./run-shows, which does it "
-                   "by itself when no sound device answers\n",
-                   ProgramName());
+                   "%s: %s; to play without sound: WAVLOR_SILENT=1, or ./run-shows, which does "
+                   "so by itself\n",
+                   ProgramName(), reason.c_str());
     }
     return result;
   }

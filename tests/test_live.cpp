@@ -250,11 +250,14 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
   ProgramRun working = probe(quiet, "");
   EXPECT_EQ(working.status, 0) << working.output;
   EXPECT_EQ(working.output, "");
-  // No device at all: one line saying why, and how to play without sound.
+  // No device at all: one line saying so, not what Allegro's last driver said of its voices,
+  // and how to play without sound.
   ProgramRun missing = probe(bare, "");
   EXPECT_EQ(missing.status, 1) << missing.output;
   EXPECT_EQ(LineCount(missing.output), 1) << missing.output;
   EXPECT_NE(missing.output.find("WAVLOR_SILENT=1"), std::string::npos) << missing.output;
+  EXPECT_EQ(missing.output.rfind("wavlor: no sound device answered", 0), 0) << missing.output;
+  EXPECT_NE(missing.output.find("./run-shows"), std::string::npos) << missing.output;
   EXPECT_EQ(missing.output.find("ALSA lib"), std::string::npos) << missing.output;
   ProgramRun silent = probe(bare, "1");
   EXPECT_EQ(silent.status, 0) << silent.output;

@@ -218,6 +218,59 @@ TEST(LiveDesktop, WavlorTwosWordsShowThePictureNoSmallerThanNoWord) {
   }
 }
 
+// What a command printed on its standard output.
+std::string CommandOutput(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// Each show's window tells the desktop whose it is, as xprop reads it back: the program's name as
+// its class, instance name and title (also as _NET_WM_NAME), an icon, and the process id with the
+// machine; wavlor2's full-screen window, which covers the desktop, as much as a window.
+TEST(LiveDesktop, EachShowsWindowsCarryItsNameIconAndProcessId) {
+  VirtualDesktop desktop(1024, 768);
+  ASSERT_FALSE(desktop.name().empty());
+  const struct {
+    const char *program;
+    std::vector<std::string> arguments;
+    int width, height;  // the window looked at
+  } cases[] = {
+      {"wavlor", {}, 640, 480}, {"wavlor2", {}, 960, 600}, {"wavlor2", {"480"}, 1024, 768}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.arguments.empty() ? "" : " " + c.arguments[0]));
+    BackgroundShow show(("./" + std::string(c.program)).c_str(), c.arguments,
+                        On(desktop, {{"WAVLOR_SILENT", "1"}}));
+    Window window;
+    ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &window)) << show.output();
+    // The top-level window of that size, as xwininfo lists the root's children.
+    std::string display = "DISPLAY=" + desktop.name() + " ";
+    std::istringstream children(CommandOutput(display + XWININFO + " -root -children"));
+    std::string line, id;
+    std::string size = " " + std::to_string(c.width) + "x" + std::to_string(c.height) + "+";
+    while (std::getline(children, line)) {
+      if (line.find(size) != std::string::npos) std::istringstream(line) >> id;
+    }
+    ASSERT_FALSE(id.empty()) << "no top-level window of that size";
+    std::string properties = CommandOutput(display + XPROP + " -id " + id);
+    std::string name = c.program;
+    for (const std::string &expected :
+         {"WM_CLASS(STRING) = \"" + name + "\", \"" + name + "\"\n",
+          "WM_NAME(STRING) = \"" + name + "\"\n", "_NET_WM_NAME(UTF8_STRING) = \"" + name + "\"\n",
+          "_NET_WM_PID(CARDINAL) = " + std::to_string(show.pid()) + "\n",
+          std::string("_NET_WM_ICON(CARDINAL) = \tIcon (16 x 16):"), std::string("Icon (48 x 48):"),
+          std::string("WM_CLIENT_MACHINE(STRING) = ")}) {
+      EXPECT_NE(properties.find(expected), std::string::npos) << expected << "\n" << properties;
+    }
+    show.signal(SIGTERM);
+    EXPECT_EQ(show.end(20), 143) << show.output();
+  }
+}
+
 // wavlor2 writes some of its colours as 5-6-5 numbers, red in the high bits, as its effects take
 // pixels apart: on a desktop of each depth they show as written, in a window, full screen and in
 // the window again. The probe's 16-bit card is drawn in such numbers.
