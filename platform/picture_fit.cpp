@@ -113,8 +113,6 @@ Fit FitPicture(const PictureOnScreen &picture, Size room, Aspect aspect, int ask
     int toFourByThree = int(long(region.height) * fit.shown.width / region.width);
     fit.shown.height = std::max(fit.shown.height, std::min(toFourByThree, room.height));
   }
-  fit.halved = doubling > 1 &&
-               (fit.scale.across % doubling != 0 || (!stretched && fit.scale.down % doubling != 0));
   return fit;
 }
 

@@ -57,10 +57,6 @@ struct Fit {
   Size source;
   Scale scale;  // of the source; a stretched picture's height stretched further
   Size shown;   // the picture's size on the display
-  // A doubled picture at an odd factor of its source: every other pixel of the region is taken
-  // (an exact halving) before it is enlarged, as Allegro's stretch by 3/2 would make the first
-  // and last blocks of another size than the rest.
-  bool halved = false;
 };
 // `askedScale` (WAVLOR_SCALE, 0 for none) counts in the screen's own pixels, so that a doubled
 // picture asked at 1x shows its source at 2x. WAVLOR_ASPECT 4:3 gives tall pixels only to a

@@ -68,7 +68,7 @@ void ScaledDisplay::open(BITMAP *drawn) {
   if (setDisplayMode(GFX_AUTODETECT_WINDOWED, mode_.size, mode_.depth)) {
     asIs_ = true;
     fullScreen_ = false;
-    fit_ = Fit{mode_.size, Scale{}, mode_.size, false};
+    fit_ = Fit{mode_.size, Scale{}, mode_.size};
     return begin(drawn);
   }
   std::string reason = allegro_error;
@@ -147,12 +147,6 @@ void ScaledDisplay::begin(BITMAP *drawn) {
 void ScaledDisplay::place() {
   x_ = (display_->w - fit_.shown.width) / 2;
   y_ = (display_->h - fit_.shown.height) / 2;
-  if (halved_) destroy_bitmap(halved_);
-  halved_ = nullptr;
-  if (fit_.halved) {
-    halved_ = create_bitmap_ex(bitmap_color_depth(display_), picture_.region.width / 2,
-                               picture_.region.height / 2);
-  }
 }
 
 BITMAP *ScaledDisplay::detach() {
@@ -165,8 +159,7 @@ BITMAP *ScaledDisplay::detach() {
     drawn = drawn_;
   }
   if (converted_) destroy_bitmap(converted_);
-  if (halved_) destroy_bitmap(halved_);
-  display_ = drawn_ = converted_ = halved_ = nullptr;
+  display_ = drawn_ = converted_ = nullptr;
   return drawn;
 }
 
@@ -203,14 +196,9 @@ void ScaledDisplay::present() {
   }
   // Only the picture's region: the rest of the screen is black, as the display around it is.
   Rect region = asIs_ ? Rect{0, 0, size.width, size.height} : picture_.region;
-  if (halved_) {
-    stretch_blit(picture, halved_, region.x, region.y, region.width, region.height, 0, 0,
-                 region.width / 2, region.height / 2);
-    picture = halved_;
-    region = {0, 0, region.width / 2, region.height / 2};
-  }
-  // Whole factors make Allegro's stretch a plain nearest-neighbour copy (a stretched picture's
-  // rows excepted, which it spreads evenly).
+  // Whole factors of the picture make Allegro's stretch a plain nearest-neighbour copy, also of a
+  // doubled picture at an odd factor (a stretched picture's rows excepted, which it spreads
+  // evenly).
   stretch_blit(picture, display_, region.x, region.y, region.width, region.height, x_, y_,
                fit_.shown.width, fit_.shown.height);
 }

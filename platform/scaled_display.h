@@ -76,7 +76,6 @@ class ScaledDisplay {
   BITMAP *display_ = nullptr;    // Allegro's screen while ours is the drawn one
   BITMAP *drawn_ = nullptr;      // what the program draws into, the mode's size
   BITMAP *converted_ = nullptr;  // drawn_ at the display's colour depth, when they differ
-  BITMAP *halved_ = nullptr;     // a doubled picture halved, for an odd factor of its source
   Fit fit_;
   bool fullScreen_ = false;
   bool asIs_ = false;  // the last resort: a window of the mode's own size, the screen as it is

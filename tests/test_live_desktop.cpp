@@ -183,7 +183,7 @@ TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTi
 // wavlor2's words, its 320x200 picture put on a screen its own way (as is, doubled, between black
 // bands) and that screen enlarged: on a small desktop and a large one, each word shows the picture
 // as large as no word does in its window (full screen as large as 200 does), every pixel a whole
-// block, centred, with black all around it. The doubled ones are halved before an odd factor.
+// block (also at odd factors of a doubled picture), centred, with black all around it.
 TEST(LiveDesktop, WavlorTwosWordsShowThePictureNoSmallerThanNoWord) {
   const struct {
     int width, height;

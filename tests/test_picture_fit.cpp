@@ -128,9 +128,6 @@ TEST(PictureFit, WavlorTwosWordsShowThePictureNoSmallerThanNoWord) {
       EXPECT_EQ(fit.shown.height, c.shown[i].height);
       EXPECT_GE(fit.shown.width, noWord.width);
       EXPECT_GE(fit.shown.height, noWord.height);
-      // Odd factors of a doubled picture take it halved; even ones enlarge its screen.
-      bool doubled = w.picture.region.width == 640;
-      EXPECT_EQ(fit.halved, doubled && fit.scale.across % 2 == 1);
     }
   }
   // Until wavlor2 says where its picture is, its doubled screens are taken as its picture
