@@ -165,6 +165,8 @@ class Live : public Platform {
                            : *allegro_error     ? allegro_error
                                                 : "no sound driver answered";
       if (!lastAlsaMessage.empty()) reason += " (ALSA: " + lastAlsaMessage + ")";
+      // After the banner, when both streams go to one place.
+      std::fflush(stdout);
       std::fprintf(stderr,
                    "%s: %s; to play without sound: WAVLOR_SILENT=1, or ./run-shows, which does "
                    "so by itself\n",
