@@ -1,6 +1,7 @@
 // The live backend: Allegro's system, graphics, timer, keyboard and sound drivers.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "platform.h"
 #include "scaled_display.h"
 #include "settings.h"
+#include "x_desktop.h"
 
 namespace {
 
@@ -36,15 +38,33 @@ void KeepAlsaMessage(const char *, int, const char *, int, const char *format, .
   lastAlsaMessage = text;
 }
 
+void *alsaLibrary = nullptr;
+
 void QuietenAlsa() {
   // Allegro loads libasound with its ALSA driver; opened here first, the handler
   // set now is the one that driver's calls use.
-  void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  void *alsa = alsaLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
   if (!alsa) return;
   using SetHandler = int (*)(AlsaErrorHandler);
   if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
     set(KeepAlsaMessage);
   }
+}
+
+// Whether ALSA's default playback device opens. When it does not, Allegro's drivers have all
+// failed, and the last one's complaint ("Insufficient digital voices available") says nothing.
+bool AlsaDeviceAnswers() {
+  if (!alsaLibrary) return false;
+  using Open = int (*)(void **pcm, const char *name, int stream, int mode);
+  using Close = int (*)(void *pcm);
+  auto open = reinterpret_cast<Open>(dlsym(alsaLibrary, "snd_pcm_open"));
+  auto close = reinterpret_cast<Close>(dlsym(alsaLibrary, "snd_pcm_close"));
+  if (!open || !close) return false;
+  void *pcm = nullptr;
+  // Playback (0), without waiting for a device another program holds (SND_PCM_NONBLOCK, 1).
+  if (open(&pcm, "default", 0, 1) < 0) return false;
+  close(pcm);
+  return true;
 }
 
 // Settings that steer only headless runs, named once if a live run is given them.
@@ -101,6 +121,8 @@ class Live : public Platform {
       install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
       if (system_driver && system_driver->id != SYSTEM_NONE) {
         UseX11PixelLayout();
+        NameWindows(ProgramName());
+        presentEvery = PresentationPeriod();
         InstallStopHandlers();
         UseLiveSound();
         // Before allegro_exit closes the mode: the display's own screen back.
@@ -138,10 +160,17 @@ class Live : public Platform {
     if (result >= 0) {
       set_volume(128, 0);
     } else {
-      std::string reason = *allegro_error ? allegro_error : "no sound driver answered";
+      // Without a device Allegro's last driver complains of its voices: the device is named.
+      std::string reason = !AlsaDeviceAnswers() ? "no sound device answered"
+                           : *allegro_error     ? allegro_error
+                                                : "no sound driver answered";
       if (!lastAlsaMessage.empty()) reason += " (ALSA: " + lastAlsaMessage + ")";
-      std::fprintf(stderr, "%s: %s; WAVLOR_SILENT=1 plays without sound\n", ProgramName(),
-                   reason.c_str());
+      // After the banner, when both streams go to one place.
+      std::fflush(stdout);
+      std::fprintf(stderr,
+                   "%s: %s; to play without sound: WAVLOR_SILENT=1, or ./run-shows, which does "
+                   "so by itself\n",
+                   ProgramName(), reason.c_str());
     }
     return result;
   }
@@ -185,10 +214,20 @@ class Live : public Platform {
     install_int(handler, milliseconds);
   }
 
-  // The picture presented last is what the screen holds as the next one is begun.
+  // The picture presented last is what the screen holds as the next one is begun. wavlor's
+  // scenes never wait and would draw a thousand pictures a second and more, which no display
+  // shows: the drawing thread rests until one presentation period has passed since the last
+  // picture. The scenes time everything by the retrace counter, so only the pictures nobody
+  // would see are left out.
   void frameDrawn() override {
     LeaveIfStopRequested();
+    std::this_thread::sleep_until(shownAt + presentEvery);
     show();
+  }
+
+  void placePicture(int x, int y, int width, int height, int sourceWidth,
+                    int sourceHeight) override {
+    display_.placePicture({x, y, width, height}, {sourceWidth, sourceHeight});
   }
 
   BITMAP *display() const { return display_.display(); }
@@ -203,8 +242,19 @@ class Live : public Platform {
     shownAt = Clock::now();
   }
 
+  // The display's refresh, or the retrace tick when that is shorter: the scenes' pictures change
+  // with the tick and no more often. 60 Hz when the X server does not say.
+  static Clock::duration PresentationPeriod() {
+    double rate = DisplayRefreshRate();
+    if (rate < 20 || rate > 1000) rate = 60;
+    auto refresh =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / rate));
+    return std::max(refresh, std::chrono::duration_cast<Clock::duration>(Ticks(1)));
+  }
+
   Clock::time_point clockStart;
   Clock::time_point shownAt;
+  Clock::duration presentEvery{};
   ScaledDisplay display_;
 };
 

@@ -91,30 +91,63 @@ bool ShowsFourByThree(Size screen, Scale scale) {
   return 3L * screen.width * scale.across == 4L * screen.height * scale.down;
 }
 
+PictureOnScreen WholeScreenPicture(Size screen, int depth) {
+  bool doubled =
+      depth == 16 && screen.width == 640 && (screen.height == 400 || screen.height == 480);
+  int times = doubled ? 2 : 1;
+  return {
+      screen, {0, 0, screen.width, screen.height}, {screen.width / times, screen.height / times}};
+}
+
+Fit FitPicture(const PictureOnScreen &picture, Size room, Aspect aspect, int askedScale) {
+  const Rect &region = picture.region;
+  Fit fit;
+  fit.source = picture.source;
+  int doubling = std::max(1, region.width / std::max(1, picture.source.width));
+  bool stretched =
+      long(region.height) * picture.source.width != long(region.width) * picture.source.height;
+  if (ShowsFourByThree(picture.screen, {1, 1}) || stretched) aspect = Aspect::square;
+  fit.scale = LargestFit(picture.source, room, aspect, askedScale * doubling);
+  fit.shown = {fit.source.width * fit.scale.across, fit.source.height * fit.scale.down};
+  if (stretched) {
+    int toFourByThree = int(long(region.height) * fit.shown.width / region.width);
+    fit.shown.height = std::max(fit.shown.height, std::min(toFourByThree, room.height));
+  }
+  return fit;
+}
+
 Size WindowRoom(Size workArea, bool fromWindowManager) {
   int height = workArea.height - kFrameHeight - (fromWindowManager ? 0 : kPanelHeight);
   return {workArea.width - kFrameWidth, height};
 }
 
-std::string FitNote(Size screen, Scale scale, Aspect aspect, int askedScale, Size room,
-                    bool fullScreen) {
+std::string FitNote(Size picture, Scale scale, Aspect aspect, int askedScale, Size room,
+                    bool fullScreen, int doubling) {
   std::string note;
   char text[256];
-  if (!fullScreen && askedScale > scale.across) {
+  if (!fullScreen && askedScale * doubling > scale.across) {
+    // A doubled screen's picture may be shown at an odd factor, half a factor of the screen's.
+    char instead[64];
+    if (doubling > 1) {
+      std::snprintf(instead, sizeof instead, "%dx%d", picture.width * scale.across,
+                    picture.height * scale.down);
+    } else {
+      std::snprintf(instead, sizeof instead, "%s", ScaleText(scale, aspect).c_str());
+    }
     std::snprintf(text, sizeof text,
                   "WAVLOR_SCALE %d is too large for a %dx%d window on this desktop (room for "
                   "%dx%d): %s instead",
-                  askedScale, screen.width, screen.height, room.width, room.height,
-                  ScaleText(scale, aspect).c_str());
+                  askedScale, picture.width * doubling, picture.height * doubling, room.width,
+                  room.height, instead);
     note = text;
   }
-  if (aspect == Aspect::fourByThree && !ShowsFourByThree(screen, scale)) {
+  if (aspect == Aspect::fourByThree && !ShowsFourByThree(picture, scale)) {
     std::snprintf(text, sizeof text,
                   "WAVLOR_ASPECT 4:3: no whole factors that fit show %dx%d%s at exactly 4:3; "
                   "nearest: %s (%dx%d)",
-                  screen.width, screen.height, fullScreen ? " full screen" : " in a window",
-                  ScaleText(scale, aspect).c_str(), screen.width * scale.across,
-                  screen.height * scale.down);
+                  picture.width, picture.height, fullScreen ? " full screen" : " in a window",
+                  ScaleText(scale, aspect).c_str(), picture.width * scale.across,
+                  picture.height * scale.down);
     note += (note.empty() ? "" : "; ") + std::string(text);
   }
   return note;

@@ -21,6 +21,10 @@ class Platform {
   virtual void installInt(void (*handler)(), int milliseconds) = 0;
   // A frame has been drawn and is about to be shown.
   virtual void frameDrawn() = 0;
+  // Where the program puts its picture (sourceWidth x sourceHeight) on the screen, before it
+  // shows it: a display that enlarges the screen fits that picture.
+  virtual void placePicture(int /*x*/, int /*y*/, int /*width*/, int /*height*/,
+                            int /*sourceWidth*/, int /*sourceHeight*/) {}
   virtual void reportScene(const char *) {}
   // After the scenes before a start position were passed on a virtual clock: the retrace
   // counter goes on from `tick`.

@@ -33,17 +33,42 @@ void ScaledDisplay::setMode(int card, int width, int height) {
   aspect_ = AspectFromEnvironment();
   askedScale_ = ScaleFromEnvironment();
   mode_ = {card, {width, height}, get_color_depth()};
+  picture_ = WholeScreenPicture(mode_.size, mode_.depth);
   open(nullptr);
+}
+
+void ScaledDisplay::placePicture(Rect region, Size source) {
+  const Rect &now = picture_.region;
+  if (now.x == region.x && now.y == region.y && now.width == region.width &&
+      now.height == region.height && picture_.source.width == source.width &&
+      picture_.source.height == source.height) {
+    return;
+  }
+  picture_.region = region;
+  picture_.source = source;
+  if (!display_ || asIs_) return;
+  // A window of another size opens anew; on the same display the picture is placed again.
+  Fit fit = fullScreen_ ? FitPicture(picture_, {display_->w, display_->h}, aspect_)
+                        : FitPicture(picture_, windowRoom_, aspect_, askedScale_);
+  if (!fullScreen_ && (fit.shown.width != display_->w || fit.shown.height != display_->h)) {
+    return reopen();
+  }
+  fit_ = fit;
+  place();
+  clear_bitmap(display_);
 }
 
 void ScaledDisplay::open(BITMAP *drawn) {
   bool wantFullScreen = (mode_.card == GFX_AUTODETECT_FULLSCREEN) != turnedOver_;
+  asIs_ = false;
   if (DrawableDepth(mode_.depth)) {
     if ((wantFullScreen && openFullScreen()) || openWindow()) return begin(drawn);
   }
   // Last, a window of the mode's own size and depth, shown as it is.
   if (setDisplayMode(GFX_AUTODETECT_WINDOWED, mode_.size, mode_.depth)) {
-    scale_ = Scale{};
+    asIs_ = true;
+    fullScreen_ = false;
+    fit_ = Fit{mode_.size, Scale{}, mode_.size};
     return begin(drawn);
   }
   std::string reason = allegro_error;
@@ -58,12 +83,13 @@ bool ScaledDisplay::openFullScreen() {
   // The desktop's own size: the monitor's mode is never changed.
   Size desktop = DesktopSize();
   if (desktop.width <= 0 || desktop.height <= 0) return false;
-  Scale scale = LargestFit(mode_.size, desktop, aspect_);
+  Fit fit = FitPicture(picture_, desktop, aspect_);
   if (!setDisplayMode(GFX_AUTODETECT_FULLSCREEN, desktop, DisplayDepth(mode_.depth))) {
     return false;
   }
-  scale_ = scale;
-  say(FitNote(mode_.size, scale, aspect_, 0, desktop, true));
+  fit_ = fit;
+  fullScreen_ = true;
+  say(FitNote(fit.source, fit.scale, aspect_, 0, desktop, true, doubling()));
   return true;
 }
 
@@ -73,8 +99,8 @@ bool ScaledDisplay::openWindow() {
   Size room = area.size.width > 0 ? WindowRoom(area.size, area.fromWindowManager)
                                   : Size{mode_.size.width * std::max(askedScale_, 1),
                                          mode_.size.height * std::max(askedScale_, 1)};
-  Scale scale = LargestFit(mode_.size, room, aspect_, askedScale_);
-  Size window{mode_.size.width * scale.across, mode_.size.height * scale.down};
+  Fit fit = FitPicture(picture_, room, aspect_, askedScale_);
+  Size window = fit.shown;
   // Centred on the work area: placed before it is shown, and again after, as a window manager
   // places a new window by its own rules.
   int x = area.x + std::max(0, (area.size.width - window.width) / 2);
@@ -82,8 +108,10 @@ bool ScaledDisplay::openWindow() {
   if (area.size.width > 0) MoveWindowTo(x, y);
   if (!setDisplayMode(GFX_AUTODETECT_WINDOWED, window, DisplayDepth(mode_.depth))) return false;
   if (area.size.width > 0) MoveWindowTo(x, y);
-  scale_ = scale;
-  say(FitNote(mode_.size, scale, aspect_, askedScale_, room, false));
+  fit_ = fit;
+  fullScreen_ = false;
+  windowRoom_ = room;
+  say(FitNote(fit.source, fit.scale, aspect_, askedScale_, room, false, doubling()));
   return true;
 }
 
@@ -92,6 +120,8 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
   set_color_depth(depth);
   bool set = set_gfx_mode(card, size.width, size.height, 0, 0) == 0;
   set_color_depth(drawingDepth);
+  // A full-screen mode makes a window of its own, which carries the program's name all the same.
+  if (set) NameWindows(ProgramName());
   // A display of another depth leaves Allegro's own 16-bit layout in place, and a 16-bit one
   // sets the desktop's: the shows' 5-6-5 colours, and the pictures converted for the display,
   // need theirs.
@@ -102,8 +132,7 @@ bool ScaledDisplay::setDisplayMode(int card, Size size, int depth) {
 void ScaledDisplay::begin(BITMAP *drawn) {
   const Size &size = mode_.size;
   display_ = screen;
-  x_ = (display_->w - size.width * scale_.across) / 2;
-  y_ = (display_->h - size.height * scale_.down) / 2;
+  place();
   drawn_ = drawn;
   if (!drawn_) {
     drawn_ = create_bitmap_ex(mode_.depth, size.width, size.height);
@@ -113,6 +142,11 @@ void ScaledDisplay::begin(BITMAP *drawn) {
     converted_ = create_bitmap_ex(bitmap_color_depth(display_), size.width, size.height);
   }
   screen = drawn_;
+}
+
+void ScaledDisplay::place() {
+  x_ = (display_->w - fit_.shown.width) / 2;
+  y_ = (display_->h - fit_.shown.height) / 2;
 }
 
 BITMAP *ScaledDisplay::detach() {
@@ -135,12 +169,20 @@ void ScaledDisplay::end() {
 
 void ScaledDisplay::toggleFullScreen() {
   if (!display_) return;
+  turnedOver_ = !turnedOver_;
+  reopen();
+}
+
+void ScaledDisplay::reopen() {
   // A mode set puts Allegro's default palette on; the show's goes back on at once.
   PALETTE palette;
   get_palette(palette);
-  turnedOver_ = !turnedOver_;
   open(detach());
   set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
+}
+
+int ScaledDisplay::doubling() const {
+  return std::max(1, picture_.region.width / std::max(1, picture_.source.width));
 }
 
 void ScaledDisplay::present() {
@@ -152,9 +194,13 @@ void ScaledDisplay::present() {
     blit(drawn_, converted_, 0, 0, 0, 0, size.width, size.height);
     picture = converted_;
   }
-  // Whole factors make Allegro's stretch a plain nearest-neighbour copy.
-  stretch_blit(picture, display_, 0, 0, size.width, size.height, x_, y_, size.width * scale_.across,
-               size.height * scale_.down);
+  // Only the picture's region: the rest of the screen is black, as the display around it is.
+  Rect region = asIs_ ? Rect{0, 0, size.width, size.height} : picture_.region;
+  // Whole factors of the picture make Allegro's stretch a plain nearest-neighbour copy, also of a
+  // doubled picture at an odd factor (a stretched picture's rows excepted, which it spreads
+  // evenly).
+  stretch_blit(picture, display_, region.x, region.y, region.width, region.height, x_, y_,
+               fit_.shown.width, fit_.shown.height);
 }
 
 void ScaledDisplay::say(const std::string &note) {

@@ -17,8 +17,10 @@ class ScaledDisplay {
   // Sets the display for a graphics mode the program asks for: `screen` becomes a black memory
   // bitmap of the mode's size at the current colour depth. A window opens at the largest whole
   // factor that fits the desktop (WAVLOR_SCALE's, lowered to fit); full screen fills the desktop
-  // at its current resolution with the picture at the largest factor, centred on black. A
-  // refused full screen falls back to a window; no display at all ends the process.
+  // at its current resolution with the picture at the largest factor, centred on black. What is
+  // fitted is the picture the screen holds (FitPicture): the whole screen, or wavlor2's 320x200
+  // picture once placePicture says where it is. A refused full screen falls back to a window; no
+  // display at all ends the process.
   void setMode(int card, int width, int height);
   // Gives `screen` back to the display, before the mode changes or the program ends.
   void end();
@@ -26,6 +28,9 @@ class ScaledDisplay {
   void toggleFullScreen();
   // Copies what was drawn onto the display.
   void present();
+  // Where the program puts its picture (of size `source`) on the screen it draws into, from the
+  // next picture on; the picture is then what is fitted (FitPicture).
+  void placePicture(Rect region, Size source);
 
   // The bitmap on the display: the window, or the whole desktop when full screen.
   BITMAP *display() const { return display_ ? display_ : screen; }
@@ -50,12 +55,19 @@ class ScaledDisplay {
   // After the display was set: the picture centred on it, `drawn` (or a new black bitmap) the
   // screen the program draws into.
   void begin(BITMAP *drawn);
+  // The picture centred on the display, at fit_.
+  void place();
   // Gives `screen` back to the display and returns what was drawn.
   BITMAP *detach();
+  // Sets the display for the mode again, keeping what was drawn and the palette.
+  void reopen();
+  // How many times the screen holds the picture enlarged across.
+  int doubling() const;
   // One line on standard error, once for each thing said.
   void say(const std::string &note);
 
   Mode mode_;
+  PictureOnScreen picture_;
   Aspect aspect_ = Aspect::square;
   int askedScale_ = 0;
   // Each Alt+Enter or F11 turns the program's own choice over.
@@ -64,7 +76,10 @@ class ScaledDisplay {
   BITMAP *display_ = nullptr;    // Allegro's screen while ours is the drawn one
   BITMAP *drawn_ = nullptr;      // what the program draws into, the mode's size
   BITMAP *converted_ = nullptr;  // drawn_ at the display's colour depth, when they differ
-  Scale scale_;
+  Fit fit_;
+  bool fullScreen_ = false;
+  bool asIs_ = false;  // the last resort: a window of the mode's own size, the screen as it is
+  Size windowRoom_;
   int x_ = 0, y_ = 0;  // the picture's top-left corner on the display
   std::set<std::string> said_;
 };

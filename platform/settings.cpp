@@ -31,11 +31,14 @@ const char *ProgramName() {
 
 namespace {
 
+// On standard error, after what standard output holds so far, so that the two read in order
+// when they go to one place.
 void PrintFailure(const char *format, va_list arguments) {
-  std::printf("%s: ", ProgramName());
-  std::vprintf(format, arguments);
-  std::printf("\n");
   std::fflush(stdout);
+  std::fprintf(stderr, "%s: ", ProgramName());
+  std::vfprintf(stderr, format, arguments);
+  std::fprintf(stderr, "\n");
+  std::fflush(stderr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr int kExitBadEnvironment = 4;  // a setting that cannot be used
 void SetProgramName(const char *name);
 const char *ProgramName();
 
-// Ends the process after a one-line message on standard output.
+// Ends the process after a one-line message on standard error.
 [[noreturn]] void FailStartUp(int status, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 

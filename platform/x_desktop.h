@@ -1,4 +1,5 @@
-// The desktop the live backend's windows open on, asked through Allegro's X11 driver.
+// The desktop the live backend's windows open on, asked through Allegro's X11 driver, and
+// what its windows tell the desktop about themselves.
 #pragma once
 
 #include "picture_fit.h"
@@ -16,3 +17,9 @@ Size DesktopSize();
 WorkArea DesktopWorkArea();
 // Moves the program's window so that its picture's top-left corner is at (x, y).
 void MoveWindowTo(int x, int y);
+// Gives the program's windows (the window, and the one that covers the desktop when full
+// screen) `name` as their class, name and title, the shows' icon and the process id, for the
+// window manager, task bars and switchers.
+void NameWindows(const char *name);
+// The display's refresh rate in hertz, 0 when the X server does not say.
+double DisplayRefreshRate();

@@ -118,8 +118,11 @@ const DisplayModeLayout &LayoutOfDisplayMode(int index) {
 }
 
 void ShowBuffer(BITMAP *bitmap) {
-  WaitVBL();
   const DisplayModeLayout &layout = LayoutOfDisplayMode(displayMode);
+  // On the desktop the picture, not the bands or the doubling around it, is what is enlarged.
+  CurrentPlatform().placePicture(layout.x, layout.y, layout.width, layout.height, bitmap->w,
+                                 bitmap->h);
+  WaitVBL();
   if (layout.width == 320 && layout.height == 200) {
     blit(bitmap, screen, 0, 0, layout.x, layout.y, 320, 200);
   } else {

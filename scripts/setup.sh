@@ -16,7 +16,7 @@ esac
 show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev libpng-dev
                fonts-league-spartan fonts-dejavu-core)
 capture_packages=(ffmpeg)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils clang libebur128-dev openmpt123
                chromium)
 # A node from elsewhere (nodesource's) brings its own npm, and Debian's npm package would
 # conflict with it.

@@ -23,6 +23,7 @@ class BackgroundShow {
   // it did not end in time (it is then killed).
   int end(int seconds);
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // What it printed on standard output and standard error so far.
   std::string output() const;
 

@@ -23,6 +23,7 @@
 #include "virtual_desktop.h"
 
 // Last: Xlib's macros (None, Status, True) would clash with names in the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -250,11 +251,14 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
   ProgramRun working = probe(quiet, "");
   EXPECT_EQ(working.status, 0) << working.output;
   EXPECT_EQ(working.output, "");
-  // No device at all: one line saying why, and how to play without sound.
+  // No device at all: one line saying so, not what Allegro's last driver said of its voices,
+  // and how to play without sound.
   ProgramRun missing = probe(bare, "");
   EXPECT_EQ(missing.status, 1) << missing.output;
   EXPECT_EQ(LineCount(missing.output), 1) << missing.output;
   EXPECT_NE(missing.output.find("WAVLOR_SILENT=1"), std::string::npos) << missing.output;
+  EXPECT_EQ(missing.output.rfind("wavlor: no sound device answered", 0), 0) << missing.output;
+  EXPECT_NE(missing.output.find("./run-shows"), std::string::npos) << missing.output;
   EXPECT_EQ(missing.output.find("ALSA lib"), std::string::npos) << missing.output;
   ProgramRun silent = probe(bare, "1");
   EXPECT_EQ(silent.status, 0) << silent.output;
@@ -275,21 +279,29 @@ TEST(Live, SoundStartsQuietlyOrFailsInOneLineAndWavlorSilentPlaysWithoutADevice)
 
 namespace {
 
-// Asks a window to close, by its title, as a window manager's close button does; false when no
-// such window is shown.
-bool PressCloseButton(const char *title) {
+// Asks the window of a process to close, found by the process id it carries (the tests' own
+// process has a window of the same title), as a window manager's close button does; false when
+// no such window is shown.
+bool PressCloseButton(pid_t pid) {
   Display *display = XOpenDisplay(nullptr);
   if (!display) return false;
   Window root = DefaultRootWindow(display), parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
   if (XQueryTree(display, root, &root, &parent, &children, &count)) {
     for (unsigned i = 0; i < count && !found; ++i) {
-      char *name = nullptr;
-      if (XFetchName(display, children[i], &name) && name) {
-        if (std::strcmp(name, title) == 0) found = children[i];
-        XFree(name);
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char *value = nullptr;
+      if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                             &format, &items, &after, &value) == Success &&
+          value && items == 1 && format == 32) {
+        // Xlib hands 32-bit properties over as longs.
+        if (*reinterpret_cast<long *>(value) == pid) found = children[i];
       }
+      if (value) XFree(value);
     }
     if (children) XFree(children);
   }
@@ -327,7 +339,7 @@ TEST(Live, CtrlCSigtermAndTheCloseButtonEndAShowCleanlyWithTheirStatus) {
     if (c.signal) {
       show.signal(c.signal);
     } else {
-      EXPECT_TRUE(PressCloseButton(c.program + 2)) << c.program;
+      EXPECT_TRUE(PressCloseButton(show.pid())) << c.program;
     }
     // An exit status, not death by a signal (1000 + 128 + signal).
     EXPECT_EQ(show.end(20), c.status) << c.program << " signal " << c.signal;

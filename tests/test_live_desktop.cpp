@@ -181,6 +181,97 @@ TEST(LiveDesktop, WindowAndFullScreenFitTheDesktopAndChangePlacesWithoutLosingTi
   }
 }
 
+// wavlor2's words, its 320x200 picture put on a screen its own way (as is, doubled, between black
+// bands) and that screen enlarged: on a small desktop and a large one, each word shows the picture
+// as large as no word does in its window (full screen as large as 200 does), every pixel a whole
+// block (also at odd factors of a doubled picture), centred, with black all around it.
+TEST(LiveDesktop, WavlorTwosWordsShowThePictureNoSmallerThanNoWord) {
+  const struct {
+    int width, height;
+    const char *word;
+    bool fullScreen;
+    int factor;
+  } cases[] = {
+      {1366, 768, "", false, 3},    {1366, 768, "2x", false, 3},  {1366, 768, "200", true, 3},
+      {1366, 768, "240", true, 3},  {1366, 768, "480", true, 3},  {1920, 1080, "", false, 4},
+      {1920, 1080, "2x", false, 4}, {1920, 1080, "240", true, 5}, {1920, 1080, "480", true, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " word \"" + c.word +
+                 "\"");
+    VirtualDesktop desktop(c.width, c.height);
+    ASSERT_FALSE(desktop.name().empty());
+    BackgroundShow probe(DISPLAY_PROBE, {"20", std::string("word=") + c.word},
+                         On(desktop, {{"WAVLOR_SILENT", "1"}}));
+    int width = 320 * c.factor, height = 200 * c.factor;
+    Window window;
+    std::string problem;
+    if (c.fullScreen) {
+      ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &window)) << probe.output();
+      EXPECT_TRUE(WaitForCard(
+          desktop, {(c.width - width) / 2, (c.height - height) / 2, c.factor, c.factor}, &problem))
+          << problem;
+    } else {
+      ASSERT_TRUE(OpensCentred(desktop, width, height, &window)) << probe.output();
+      EXPECT_TRUE(WaitForCard(desktop, {window.x, window.y, c.factor, c.factor}, &problem))
+          << problem;
+    }
+  }
+}
+
+// What a command printed on its standard output.
+std::string CommandOutput(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// Each show's window tells the desktop whose it is, as xprop reads it back: the program's name as
+// its class, instance name and title (also as _NET_WM_NAME), an icon, and the process id with the
+// machine; wavlor2's full-screen window, which covers the desktop, as much as a window.
+TEST(LiveDesktop, EachShowsWindowsCarryItsNameIconAndProcessId) {
+  VirtualDesktop desktop(1024, 768);
+  ASSERT_FALSE(desktop.name().empty());
+  const struct {
+    const char *program;
+    std::vector<std::string> arguments;
+    int width, height;  // the window looked at
+  } cases[] = {
+      {"wavlor", {}, 640, 480}, {"wavlor2", {}, 960, 600}, {"wavlor2", {"480"}, 1024, 768}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.arguments.empty() ? "" : " " + c.arguments[0]));
+    BackgroundShow show(("./" + std::string(c.program)).c_str(), c.arguments,
+                        On(desktop, {{"WAVLOR_SILENT", "1"}}));
+    Window window;
+    ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &window)) << show.output();
+    // The top-level window of that size, as xwininfo lists the root's children.
+    std::string display = "DISPLAY=" + desktop.name() + " ";
+    std::istringstream children(CommandOutput(display + XWININFO + " -root -children"));
+    std::string line, id;
+    std::string size = " " + std::to_string(c.width) + "x" + std::to_string(c.height) + "+";
+    while (std::getline(children, line)) {
+      if (line.find(size) != std::string::npos) std::istringstream(line) >> id;
+    }
+    ASSERT_FALSE(id.empty()) << "no top-level window of that size";
+    std::string properties = CommandOutput(display + XPROP + " -id " + id);
+    std::string name = c.program;
+    for (const std::string &expected :
+         {"WM_CLASS(STRING) = \"" + name + "\", \"" + name + "\"\n",
+          "WM_NAME(STRING) = \"" + name + "\"\n", "_NET_WM_NAME(UTF8_STRING) = \"" + name + "\"\n",
+          "_NET_WM_PID(CARDINAL) = " + std::to_string(show.pid()) + "\n",
+          std::string("_NET_WM_ICON(CARDINAL) = \tIcon (16 x 16):"), std::string("Icon (48 x 48):"),
+          std::string("WM_CLIENT_MACHINE(STRING) = ")}) {
+      EXPECT_NE(properties.find(expected), std::string::npos) << expected << "\n" << properties;
+    }
+    show.signal(SIGTERM);
+    EXPECT_EQ(show.end(20), 143) << show.output();
+  }
+}
+
 // wavlor2 writes some of its colours as 5-6-5 numbers, red in the high bits, as its effects take
 // pixels apart: on a desktop of each depth they show as written, in a window, full screen and in
 // the window again. The probe's 16-bit card is drawn in such numbers.
@@ -239,8 +330,8 @@ std::string WaitForPictureIn(VirtualDesktop &desktop, int left, int top, int wid
 
 // The shows themselves: wavlor2's 320x200 window and wavlor's 640x480 credits open centred at
 // the largest factor that fits; wavlor2 turned full screen and back places its picture the same
-// way; its full-screen word 480 fills the desktop with the 640x480 screen, the picture doubled
-// between black bands, the whole enlarged and centred.
+// way; its full-screen word 480 fills the desktop with its picture as large as 200 shows it,
+// centred, its bands the black around it.
 TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
   const struct {
     int width, height;
@@ -283,10 +374,10 @@ TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
       BackgroundShow show("./wavlor2", {"480"}, silent);
       Window full;
       ASSERT_TRUE(WaitForWindow(desktop, c.width, c.height, &full)) << show.output();
-      // 640x480 at 2x on both desktops, its bands of 40 lines 80 high.
-      EXPECT_EQ(
-          WaitForPictureIn(desktop, (c.width - 1280) / 2, (c.height - 960) / 2 + 80, 1280, 800),
-          "");
+      int fullWidth = 320 * c.fullFactor320x200, fullHeight = 200 * c.fullFactor320x200;
+      EXPECT_EQ(WaitForPictureIn(desktop, (c.width - fullWidth) / 2, (c.height - fullHeight) / 2,
+                                 fullWidth, fullHeight),
+                "");
       show.signal(SIGTERM);
       EXPECT_EQ(show.end(20), 143) << show.output();
     }

@@ -73,6 +73,77 @@ TEST(PictureFit, LargestWholeFactorsThatFit) {
   EXPECT_TRUE(ShowsFourByThree(k640x480, {2, 2}));
 }
 
+// wavlor2's words, each its screen and where it puts the 320x200 picture on it: on a small, a
+// common and a large desktop the picture is shown no smaller than with no word, in a window or
+// full screen; doubled pictures as the one they double, banded ones as 200 (the bands cut where
+// they find no room), stretched ones as wide as 200 and stretched to 4:3 or the desktop's height.
+TEST(PictureFit, WavlorTwosWordsShowThePictureNoSmallerThanNoWord) {
+  const struct Word {
+    const char *word;
+    bool fullScreen;
+    PictureOnScreen picture;
+  } words[] = {
+      {"", false, {k320x200, {0, 0, 320, 200}, k320x200}},
+      {"2x", false, {k640x400, {0, 0, 640, 400}, k320x200}},
+      {"200", true, {k320x200, {0, 0, 320, 200}, k320x200}},
+      {"240", true, {k320x240, {0, 20, 320, 200}, k320x200}},
+      {"240b", true, {k320x240, {0, 0, 320, 240}, k320x200}},
+      {"480", true, {k640x480, {0, 40, 640, 400}, k320x200}},
+      {"480b", true, {k640x480, {0, 0, 640, 480}, k320x200}},
+  };
+  const struct {
+    Size desktop;
+    Size shown[7];  // in the words' order
+  } cases[] = {
+      {{1366, 768},
+       {{960, 600}, {960, 600}, {960, 600}, {960, 600}, {960, 720}, {960, 600}, {960, 720}}},
+      {{1600, 900},
+       {{1280, 800}, {1280, 800}, {1280, 800}, {1280, 800}, {1280, 900}, {1280, 800}, {1280, 900}}},
+      {{1920, 1080},
+       {{1280, 800},
+        {1280, 800},
+        {1600, 1000},
+        {1600, 1000},
+        {1600, 1080},
+        {1600, 1000},
+        {1600, 1080}}},
+      {{3840, 2160},
+       {{3200, 2000},
+        {3200, 2000},
+        {3200, 2000},
+        {3200, 2000},
+        {3200, 2160},
+        {3200, 2000},
+        {3200, 2160}}},
+  };
+  for (const auto &c : cases) {
+    Size window = WindowRoom(c.desktop, false);
+    Size noWord = FitPicture(words[0].picture, window, Aspect::square).shown;
+    for (int i = 0; i < 7; ++i) {
+      const Word &w = words[i];
+      SCOPED_TRACE(std::to_string(c.desktop.width) + "x" + std::to_string(c.desktop.height) +
+                   " word \"" + w.word + "\"");
+      Fit fit = FitPicture(w.picture, w.fullScreen ? c.desktop : window, Aspect::square);
+      EXPECT_EQ(fit.shown.width, c.shown[i].width);
+      EXPECT_EQ(fit.shown.height, c.shown[i].height);
+      EXPECT_GE(fit.shown.width, noWord.width);
+      EXPECT_GE(fit.shown.height, noWord.height);
+    }
+  }
+  // Until wavlor2 says where its picture is, its doubled screens are taken as its picture
+  // doubled; wavlor's, and wavlor2's closing scroller's, 8-bit 640x480 screens as they are.
+  EXPECT_EQ(WholeScreenPicture(k640x400, 16).source.width, 320);
+  EXPECT_EQ(WholeScreenPicture(k640x480, 16).source.height, 240);
+  EXPECT_EQ(WholeScreenPicture(k640x480, 8).source.width, 640);
+  EXPECT_EQ(WholeScreenPicture(k320x200, 16).source.width, 320);
+  // WAVLOR_SCALE counts the doubled screen's pixels: 1 shows the 2x window at 640x400.
+  EXPECT_EQ(FitPicture(words[1].picture, {1904, 992}, Aspect::square, 1).shown.width, 640);
+  // 4:3's tall pixels for the plain and doubled 320x200 pictures, not for 320x240 screens.
+  EXPECT_EQ(FitPicture(words[1].picture, {1920, 1200}, Aspect::fourByThree).shown.height, 1200);
+  Fit banded = FitPicture(words[3].picture, {1920, 1080}, Aspect::fourByThree);
+  EXPECT_EQ(banded.scale.across, banded.scale.down);
+}
+
 TEST(PictureFit, AWindowsRoomLeavesItsFrameAndAPanelTheWindowManagerDoesNotName) {
   Size published = WindowRoom({1920, 1040}, true);
   Size guessed = WindowRoom({1920, 1080}, false);

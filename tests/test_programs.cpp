@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -252,10 +253,10 @@ TEST(Programs, AFontAndASampleAfterTheObjectsAShowReadsLetItPlay) {
     std::vector<uint8_t> font(2048);
     for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 7);
     WriteBytes((folder / "glyphs.fnt").string(), font);
-    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 41, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm',
-                                't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, 0x11, 0x2b, 0, 0, 0x11, 0x2b,
-                                0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 5, 0, 0, 0, 128, 200, 50,
-                                128, 129};
+    std::vector<uint8_t> wav = {'R', 'I', 'F',  'F',  41, 0,   0,   0,  'W', 'A', 'V', 'E',  'f',
+                                'm', 't', ' ',  16,   0,  0,   0,   1,  0,   1,   0,   0x11, 0x2b,
+                                0,   0,   0x11, 0x2b, 0,  0,   1,   0,  8,   0,   'd', 'a',  't',
+                                'a', 5,   0,    0,    0,  128, 200, 50, 128, 129};
     WriteBytes((folder / "tone.wav").string(), wav);
     size_t before = ReadBytes((folder / datafile).string()).size();
     for (std::vector<std::string> adding : {std::vector<std::string>{"-t", "FONT", "glyphs.fnt"},
@@ -471,6 +472,43 @@ TEST(Programs, WavlorReadsItsDatafileBesideItselfAndItsModuleHere) {
   fs::remove(here / "wavlor.xm");
   byPath = RunProgram(program, program, {}, here.string(), kHeadless);
   EXPECT_EQ(byPath.status, 1) << byPath.output;
+}
+
+// A refusal goes to standard error alone, the program's own console text to standard output: with
+// standard error thrown away no refusal is left, with standard output thrown away the refusal is
+// all there is.
+TEST(Programs, RefusalsGoToStandardErrorOnly) {
+  fs::path folder = ShowFolder();
+  const struct {
+    std::map<std::string, std::string> environment;
+    std::string line;
+    bool banner;  // refused after the banner was printed
+  } cases[] = {
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_SCALE", "9"}},
+       "wavlor2: bad WAVLOR_SCALE \"9\": give a whole factor, 1 to 8\n",
+       false},
+      {{{"WAVLOR_HEADLESS", "1"}, {"WAVLOR_START", "0x2440"}},
+       "wavlor2: bad WAVLOR_START \"0x2440\": past the end of the show; the last position it "
+       "can start at is 0x243f\n",
+       true},
+      {{{"WAVLOR_HEADLESS", ""}, {"DISPLAY", ""}}, "wavlor2: no display available", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    auto run = [&](const char *command) {
+      return RunProgram("/bin/sh", "sh", {"-c", command}, folder.string(), c.environment);
+    };
+    ProgramRun standardOutput = run("exec ./wavlor2 2> /dev/null");
+    ProgramRun standardError = run("exec ./wavlor2 > /dev/null");
+    EXPECT_NE(standardOutput.status, 0);
+    EXPECT_EQ(standardOutput.status, standardError.status);
+    EXPECT_EQ(standardOutput.output.find("wavlor2:"), std::string::npos) << standardOutput.output;
+    EXPECT_EQ(standardOutput.output.find("FINAL Version") != std::string::npos, c.banner)
+        << standardOutput.output;
+    EXPECT_EQ(standardError.output.rfind(c.line, 0), 0u) << standardError.output;
+    EXPECT_EQ(std::count(standardError.output.begin(), standardError.output.end(), '\n'), 1)
+        << standardError.output;
+  }
 }
 
 TEST(Programs, UnusableEnvironmentsEndWithOneLineAndTheirStatus) {
