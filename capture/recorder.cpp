@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -271,13 +272,13 @@ constexpr const char *kFrameSizeRule =
     "(WAVLOR_RECORD_SCALE=4 is 1280x800)";
 
 // What a frame size that enlarges 320x200 by no whole factor costs, in one line.
-std::string SizeCost(int width, int height) {
+std::string SizeCost(int width, int height, double across, double down) {
   char line[320];
   std::snprintf(line, sizeof line,
                 "%dx%d enlarges 320x200 by %g across and %g down: pixel edges fall inside "
                 "H.264's blocks, which takes about twice the bytes for the same look "
                 "(WAVLOR_RECORD_SCALE=4 is 1280x800)",
-                width, height, width / 320.0, height / 200.0);
+                width, height, across, down);
   return line;
 }
 
@@ -383,9 +384,13 @@ Settings ReadSettings(const char *path, int startPosition) {
     }
     settings.endPosition = int(value);
   }
+  // The factors 320x200 is enlarged by: square pixels take the smaller.
   const RecordingFormat &f = settings.format;
-  if (f.width % 320 != 0 || f.height % 200 != 0 || f.width / 320 != f.height / 200) {
-    std::fprintf(stderr, "%s: %s\n", ProgramName(), SizeCost(f.width, f.height).c_str());
+  double across = f.width / 320.0, down = f.height / 200.0;
+  if (f.fit == FrameFit::square) across = down = std::min(across, down);
+  if (across != down || across != int(across)) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName(),
+                 SizeCost(f.width, f.height, across, down).c_str());
   }
   // What the recording would replace or write on its way is looked at before the show, and
   // again as the recording begins.
