@@ -403,20 +403,20 @@ TEST(Recording, FrameSizeSampleAspectAndProfileReadBack) {
     const char *said;    // on the run's output, or empty
   } cases[] = {
       {{},
-       "width=1280|height=800|sample_aspect_ratio=1:1|display_aspect_ratio=8:5|profile=High",
+       "profile=High|width=1280|height=800|sample_aspect_ratio=1:1|display_aspect_ratio=8:5",
        ""},
       {{{"WAVLOR_RECORD_SCALE", "2"}},
-       "width=640|height=400|sample_aspect_ratio=1:1|display_aspect_ratio=8:5|profile=High",
+       "profile=High|width=640|height=400|sample_aspect_ratio=1:1|display_aspect_ratio=8:5",
        ""},
       {{{"WAVLOR_RECORD_ASPECT", "4:3"}},
-       "width=1280|height=800|sample_aspect_ratio=5:6|display_aspect_ratio=4:3|profile=High",
+       "profile=High|width=1280|height=800|sample_aspect_ratio=5:6|display_aspect_ratio=4:3",
        ""},
       {{{"WAVLOR_RECORD_SIZE", "960x720"}},
-       "width=960|height=720|sample_aspect_ratio=1:1|display_aspect_ratio=4:3|profile=High",
+       "profile=High|width=960|height=720|sample_aspect_ratio=1:1|display_aspect_ratio=4:3",
        "wavlor2: 960x720 enlarges 320x200 by 3 across and 3.6 down: pixel edges fall inside "
        "H.264's blocks, which takes about twice the bytes for the same look"},
       {{{"WAVLOR_RECORD_FOR", "upload"}},
-       "width=2560|height=1600|sample_aspect_ratio=1:1|display_aspect_ratio=8:5|profile=High",
+       "profile=High|width=2560|height=1600|sample_aspect_ratio=1:1|display_aspect_ratio=8:5",
        ""},
   };
   for (const auto &c : cases) {
