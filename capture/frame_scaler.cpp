@@ -1,5 +1,4 @@
-// Turns the shown screen into a video frame: colours through the palette, scaled to fill a 4:3
-// frame.
+// Turns the shown screen into a video frame: colours through the palette, scaled into the frame.
 #include "frame_scaler.h"
 
 #include <algorithm>
@@ -32,8 +31,8 @@ Channels Convert(FrameLayout layout, int r, int g, int b) {
 
 }  // namespace
 
-FrameScaler::FrameScaler(int width, int height, FrameLayout layout)
-    : width_(width), height_(height), layout_(layout) {}
+FrameScaler::FrameScaler(int width, int height, FrameLayout layout, FrameFit fit)
+    : width_(width), height_(height), layout_(layout), fit_(fit) {}
 
 size_t FrameScaler::frameBytes() const {
   size_t pixels = size_t(width_) * height_;
@@ -68,23 +67,38 @@ void FrameScaler::Spread(int source, int target, std::vector<Taps> *spans, std::
 void FrameScaler::layOut(int sourceWidth, int sourceHeight) {
   sourceWidth_ = sourceWidth;
   sourceHeight_ = sourceHeight;
+  // The picture's place in the frame, in even numbers so that the chroma planes hold it
+  // whole.
+  int width = width_, height = height_;
+  if (fit_ == FrameFit::square) {
+    if (int64_t(width_) * sourceHeight <= int64_t(height_) * sourceWidth) {
+      height = int((int64_t(width_) * sourceHeight + sourceWidth) / (2 * sourceWidth)) * 2;
+    } else {
+      width = int((int64_t(height_) * sourceWidth + sourceHeight) / (2 * sourceHeight)) * 2;
+    }
+  }
+  int left = (width_ - width) / 4 * 2, top = (height_ - height) / 4 * 2;
+  bands_ = width != width_ || height != height_;
   for (Grid *grid : {&full_, &half_}) {
     int divisor = grid == &half_ ? 2 : 1;
-    grid->width = width_ / divisor;
-    grid->height = height_ / divisor;
+    grid->width = width / divisor;
+    grid->height = height / divisor;
+    grid->left = left / divisor;
+    grid->top = top / divisor;
+    grid->stride = width_ / divisor;
     Spread(sourceWidth, grid->width, &grid->columns, &grid->columnTaps);
     Spread(sourceHeight, grid->height, &grid->rows, &grid->rowTaps);
     grid->twoTapColumns = std::all_of(grid->columns.begin(), grid->columns.end(),
                                       [](const Taps &taps) { return taps.count <= 2; });
-    grid->left.clear();
-    grid->right.clear();
+    grid->leftColumn.clear();
+    grid->rightColumn.clear();
     grid->leftWeight.clear();
     grid->rightWeight.clear();
     for (const Taps &taps : grid->columns) {
       const Tap &left = grid->columnTaps[taps.first];
       const Tap &right = grid->columnTaps[taps.first + (taps.count > 1 ? 1 : 0)];
-      grid->left.push_back(left.source);
-      grid->right.push_back(right.source);
+      grid->leftColumn.push_back(left.source);
+      grid->rightColumn.push_back(right.source);
       grid->leftWeight.push_back(left.weight);
       grid->rightWeight.push_back(taps.count > 1 ? right.weight : 0);
     }
@@ -132,8 +146,10 @@ template <int Count>
 void FrameScaler::scaleChannels(int first, const Grid &grid, uint8_t *out) {
   constexpr uint32_t kHalf = 1u << (kLevelShift - 1);
   const size_t rowBytes = size_t(grid.width) * Count;
+  const size_t strideBytes = size_t(grid.stride) * Count;
+  out += (size_t(grid.top) * grid.stride + grid.left) * Count;
   const Taps *previous = nullptr;
-  for (int y = 0; y < grid.height; ++y, out += rowBytes) {
+  for (int y = 0; y < grid.height; ++y, out += strideBytes) {
     const Taps &row = grid.rows[y];
     // Most frame rows lie inside one screen row, as the row above did: the same row again.
     if (previous && row.count == previous->count &&
@@ -141,7 +157,7 @@ void FrameScaler::scaleChannels(int first, const Grid &grid, uint8_t *out) {
                    &grid.rowTaps[previous->first], [](const Tap &a, const Tap &b) {
                      return a.source == b.source && a.weight == b.weight;
                    })) {
-      std::memcpy(out, out - rowBytes, rowBytes);
+      std::memcpy(out, out - strideBytes, rowBytes);
       continue;
     }
     previous = &row;
@@ -158,8 +174,8 @@ void FrameScaler::scaleChannels(int first, const Grid &grid, uint8_t *out) {
     uint8_t *pixel = out;
     if (grid.twoTapColumns) {
       for (int x = 0; x < grid.width; ++x, pixel += Count) {
-        const uint32_t *left = blended + grid.left[x] * Count;
-        const uint32_t *right = blended + grid.right[x] * Count;
+        const uint32_t *left = blended + grid.leftColumn[x] * Count;
+        const uint32_t *right = blended + grid.rightColumn[x] * Count;
         uint32_t leftWeight = grid.leftWeight[x], rightWeight = grid.rightWeight[x];
         for (int c = 0; c < Count; ++c) {
           pixel[c] =
@@ -183,13 +199,15 @@ void FrameScaler::scaleChannels(int first, const Grid &grid, uint8_t *out) {
 }
 
 void FrameScaler::scale(BITMAP *screen, const RGB *palette, uint8_t *frame) {
-  if (!screen) {
+  if (screen && (screen->w != sourceWidth_ || screen->h != sourceHeight_)) {
+    layOut(screen->w, screen->h);
+  }
+  if (!screen || bands_) {
     size_t luma = layout_ == FrameLayout::rgb24 ? frameBytes() : size_t(width_) * height_;
     std::memset(frame, layout_ == FrameLayout::rgb24 ? 0 : 16, luma);
-    std::memset(frame + luma, 128, frameBytes() - luma);
-    return;
+    std::memset(frame + luma, layout_ == FrameLayout::rgb24 ? 0 : 128, frameBytes() - luma);
   }
-  if (screen->w != sourceWidth_ || screen->h != sourceHeight_) layOut(screen->w, screen->h);
+  if (!screen) return;
   toChannels(screen, palette);
   if (layout_ == FrameLayout::rgb24) {
     scaleChannels<3>(0, full_, frame);

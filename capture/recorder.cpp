@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -152,7 +153,8 @@ void Begin(int64_t videoFrame) {
                    ProgramName(), result.c_str());
     }
   }
-  r.scaler = std::make_unique<FrameScaler>(format.width, format.height, r.output->layout());
+  r.scaler =
+      std::make_unique<FrameScaler>(format.width, format.height, r.output->layout(), format.fit);
   r.frame.resize(r.scaler->frameBytes());
   r.firstFrame = videoFrame;
   r.firstSound = SoundFrameOf(videoFrame);
@@ -175,11 +177,11 @@ void Finish(int64_t endFrame) {
   if (!r.output->finish(SoundFrameOf(endFrame) - r.firstSound, &error)) Fail(error);
   const RecordingFormat &f = r.settings.format;
   double seconds = VideoSeconds(endFrame - r.firstFrame);
-  std::fprintf(stderr, "%s: recorded %s.%02d (%lld frames, %dx%d at %g frames a second): %s\n",
+  std::fprintf(stderr, "%s: recorded %s.%02d (%lld frames, %dx%d%s at %g frames a second): %s\n",
                ProgramName(), Clock(double(int(seconds))).c_str(),
                int((seconds - int(seconds)) * 100), static_cast<long long>(endFrame - r.firstFrame),
-               f.width, f.height, double(f.rateFrames) / f.rateSeconds,
-               r.output->written().c_str());
+               f.width, f.height, f.sampleAspect == "1" ? "" : " shown at 4:3",
+               double(f.rateFrames) / f.rateSeconds, r.output->written().c_str());
   std::fflush(stderr);
   r.output.reset();
 }
@@ -264,6 +266,22 @@ bool ParseFrameSize(const std::string &text, int *width, int *height) {
   return true;
 }
 
+constexpr const char *kFrameSizeRule =
+    "give WIDTHxHEIGHT in 4:3, the width a multiple of 8 from 64 to 7680 (1440x1080); a size "
+    "that enlarges 320x200 by no whole factor takes about twice the bytes for the same look "
+    "(WAVLOR_RECORD_SCALE=4 is 1280x800)";
+
+// What a frame size that enlarges 320x200 by no whole factor costs, in one line.
+std::string SizeCost(int width, int height, double across, double down) {
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "%dx%d enlarges 320x200 by %g across and %g down: pixel edges fall inside "
+                "H.264's blocks, which takes about twice the bytes for the same look "
+                "(WAVLOR_RECORD_SCALE=4 is 1280x800)",
+                width, height, across, down);
+  return line;
+}
+
 [[noreturn]] void Refuse(const char *name, const char *value, const char *expected) {
   FailStartUp(kExitBadEnvironment, "bad %s \"%s\": %s", name, Printable(value).c_str(), expected);
 }
@@ -283,12 +301,43 @@ Settings ReadSettings(const char *path, int startPosition) {
       Refuse("WAVLOR_RECORD_RATE", rate, "give 60, 70 or 60000/1001 frames a second");
     }
   }
-  if (const char *size = std::getenv("WAVLOR_RECORD_SIZE"); size && *size) {
-    if (!ParseFrameSize(size, &settings.format.width, &settings.format.height)) {
-      Refuse("WAVLOR_RECORD_SIZE", size,
-             "give WIDTHxHEIGHT in 4:3, the width a multiple of 8 "
-             "from 64 to 7680 (1440x1080)");
+  // The frame: 320x200 at a whole factor, or a size given exactly.
+  const char *forWhat = std::getenv("WAVLOR_RECORD_FOR");
+  if (forWhat && *forWhat) {
+    if (std::strcmp(forWhat, "upload") != 0) Refuse("WAVLOR_RECORD_FOR", forWhat, "give upload");
+    settings.format.upload = true;
+    settings.format.width = 320 * kUploadScale;
+    settings.format.height = 200 * kUploadScale;
+  }
+  const char *size = std::getenv("WAVLOR_RECORD_SIZE");
+  const char *scale = std::getenv("WAVLOR_RECORD_SCALE");
+  if (scale && *scale) {
+    long value = 0;
+    if (!ParseSettingNumber(scale, kLeastScale, kMostScale, &value) || (size && *size) ||
+        settings.format.upload) {
+      Refuse("WAVLOR_RECORD_SCALE", scale,
+             "give a whole factor, 2 to 8, without WAVLOR_RECORD_SIZE or WAVLOR_RECORD_FOR");
     }
+    settings.format.width = 320 * int(value);
+    settings.format.height = 200 * int(value);
+  }
+  if (size && *size) {
+    if (!ParseFrameSize(size, &settings.format.width, &settings.format.height) ||
+        settings.format.upload) {
+      Refuse("WAVLOR_RECORD_SIZE", size, kFrameSizeRule);
+    }
+  }
+  if (const char *aspect = std::getenv("WAVLOR_RECORD_ASPECT"); aspect && *aspect) {
+    if (std::strcmp(aspect, "4:3") == 0) {
+      settings.format.fit = FrameFit::fill;
+      // A size given exactly is 4:3 already.
+      if (!size || !*size) settings.format.sampleAspect = "5/6";
+    } else if (std::strcmp(aspect, "1:1") != 0) {
+      Refuse("WAVLOR_RECORD_ASPECT", aspect, "give 4:3 or 1:1");
+    }
+  } else if (size && *size) {
+    // A 4:3 frame filled as a 4:3 monitor was, as it always was.
+    settings.format.fit = FrameFit::fill;
   }
   if (const char *codec = std::getenv("WAVLOR_RECORD_CODEC"); codec && *codec) {
     if (std::strcmp(codec, "lossless") == 0) {
@@ -297,11 +346,16 @@ Settings ReadSettings(const char *path, int startPosition) {
       Refuse("WAVLOR_RECORD_CODEC", codec, "give h264 or lossless");
     }
   }
+  if (settings.format.lossless && settings.format.upload) {
+    Refuse("WAVLOR_RECORD_FOR", forWhat, "an upload is H.264: leave out WAVLOR_RECORD_CODEC");
+  }
   if (const char *quality = std::getenv("WAVLOR_RECORD_QUALITY"); quality && *quality) {
     long value = 0;
-    if (settings.format.lossless || !ParseSettingNumber(quality, 0, 51, &value)) {
+    if (settings.format.lossless || settings.format.upload ||
+        !ParseSettingNumber(quality, 0, 51, &value)) {
       Refuse("WAVLOR_RECORD_QUALITY", quality,
-             "give H.264's quality, 0 (lossless) to 51 (worst), for an h264 recording");
+             "give H.264's quality, 0 (lossless) to 51 (worst), for an h264 recording not "
+             "for upload");
     }
     settings.format.quality = int(value);
   }
@@ -329,6 +383,14 @@ Settings ReadSettings(const char *path, int startPosition) {
              "give a music position, order * 256 + row, after WAVLOR_START");
     }
     settings.endPosition = int(value);
+  }
+  // The factors 320x200 is enlarged by: square pixels take the smaller.
+  const RecordingFormat &f = settings.format;
+  double across = f.width / 320.0, down = f.height / 200.0;
+  if (f.fit == FrameFit::square) across = down = std::min(across, down);
+  if (across != down || across != int(across)) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName(),
+                 SizeCost(f.width, f.height, across, down).c_str());
   }
   // What the recording would replace or write on its way is looked at before the show, and
   // again as the recording begins.

@@ -214,16 +214,25 @@ class VideoOutput : public RecordingOutput {
     opened_ = true;
     // Each file's format is named: their unfinished names say nothing of it.
     std::vector<std::string> words = {
-        ffmpeg_,      "-hide_banner",
-        "-loglevel",  "error",
-        "-nostats",   "-y",
-        "-f",         "rawvideo",
-        "-pix_fmt",   format_.lossless ? "rgb24" : "yuv420p",
-        "-s",         std::to_string(format_.width) + "x" + std::to_string(format_.height),
-        "-framerate", RateText(format_),
-        "-i",         "-",
-        "-an",        "-vf",
-        "setsar=1"};
+        ffmpeg_,
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-nostats",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        format_.lossless ? "rgb24" : "yuv420p",
+        "-s",
+        std::to_string(format_.width) + "x" + std::to_string(format_.height),
+        "-framerate",
+        RateText(format_),
+        "-i",
+        "-",
+        "-an",
+        "-vf",
+        "setsar=" + format_.sampleAspect};
     if (format_.lossless) {
       for (const char *word : {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0"}) {
         words.push_back(word);
@@ -242,8 +251,18 @@ class VideoOutput : public RecordingOutput {
         words.push_back("-x264-params");
         words.push_back(format_.presetTuning);
       }
-      words.push_back("-crf");
-      words.push_back(std::to_string(format_.quality));
+      if (format_.upload) {
+        // A closed GOP (x264's own) of half a second.
+        int gop = (format_.rateFrames + format_.rateSeconds) / (2 * format_.rateSeconds);
+        for (const std::string &word :
+             {std::string("-b:v"), std::string(kUploadBitrate), std::string("-g"),
+              std::to_string(gop), std::string("-bf"), std::string("2")}) {
+          words.push_back(word);
+        }
+      } else {
+        words.push_back("-crf");
+        words.push_back(std::to_string(format_.quality));
+      }
       for (const char *word : {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
                                "bt709", "-color_range", "tv"}) {
         words.push_back(word);
@@ -299,6 +318,11 @@ class VideoOutput : public RecordingOutput {
         "-map",     "0:v:0",        "-map",      "1:a:0", "-c:v",     "copy", "-c:a"};
     if (format_.lossless) {
       for (const char *word : {"flac", "-f", "matroska"}) words.push_back(word);
+    } else if (format_.upload) {
+      for (const char *word : {"aac", "-profile:a", "aac_low", "-ar", "48000", "-b:a",
+                               kUploadSoundBitrate, "-movflags", "+faststart", "-f", "mp4"}) {
+        words.push_back(word);
+      }
     } else {
       for (const char *word : {"aac", "-b:a", "256k", "-movflags", "+faststart", "-f", "mp4"}) {
         words.push_back(word);

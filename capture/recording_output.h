@@ -8,19 +8,35 @@
 
 #include "frame_scaler.h"
 
-// H.264's settings unless a recording asks for others, chosen by measuring both shows at
-// 1440x1080 and 60 frames a second against their lossless recordings: the fastest preset that
+// H.264's settings unless a recording asks for others, chosen by measuring both whole shows at
+// 1280x800 and 60 frames a second against their lossless recordings: the fastest preset that
 // keeps CABAC and B-frames, with the macroblock tree it turns off back on over a short
 // look-ahead (as many bits saved as veryfast saves, for two thirds of its time), so that a
 // two-core machine encodes as fast as the show plays.
 constexpr int kDefaultQuality = 21;
 constexpr const char *kDefaultPreset = "superfast";
 constexpr const char *kDefaultPresetTuning = "mbtree=1:rc-lookahead=10";
+// 320x200 enlarged by a whole factor: each screen pixel a square of whole 4x4 blocks at 4 and
+// up, which H.264 codes for a fraction of the bits of pixels cut by the blocks' edges.
+constexpr int kDefaultScale = 4;
+constexpr int kLeastScale = 2, kMostScale = 8;
+// What video sites ask of an upload: 8x (2560x1600) at about their bitrate for 1440p at 60
+// frames a second, closed GOPs of half a second with 2 B-frames, AAC-LC at 48 kHz.
+constexpr int kUploadScale = 8;
+constexpr const char *kUploadBitrate = "24M";
+constexpr const char *kUploadSoundBitrate = "384k";
 
 struct RecordingFormat {
-  int width = 1440, height = 1080;
+  int width = 320 * kDefaultScale, height = 200 * kDefaultScale;
+  // square: 320x200 at a whole factor with square pixels; fill: every screen fills a frame
+  // shown at 4:3.
+  FrameFit fit = FrameFit::square;
+  // The stream's sample aspect ratio, which players show the frame by: 5/6 shows 320x200 at
+  // a whole factor as a 4:3 monitor did.
+  std::string sampleAspect = "1";
   int rateFrames = 60, rateSeconds = 1;  // frames per so many seconds
   bool lossless = false;                 // FFV1 and FLAC; otherwise H.264 and AAC
+  bool upload = false;                   // video sites' settings: a bitrate instead of a quality
   int sampleRate = 44100;
   int quality = kDefaultQuality;        // x264's constant rate factor, 0 to 51
   std::string preset = kDefaultPreset;  // x264's preset

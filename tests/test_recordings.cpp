@@ -333,6 +333,19 @@ TEST(Recording, UnusableSettingsEndWithOneLineAndLeaveNoFile) {
       {{{"WAVLOR_RECORD_QUALITY", "20"}, {"WAVLOR_RECORD_CODEC", "lossless"}},
        "bad WAVLOR_RECORD_QUALITY \"20\""},
       {{{"WAVLOR_RECORD_PRESET", "placebo"}}, "bad WAVLOR_RECORD_PRESET \"placebo\""},
+      // A size refused says what a size off the whole factors costs.
+      {{{"WAVLOR_RECORD_SIZE", "1440x1000"}},
+       "bad WAVLOR_RECORD_SIZE \"1440x1000\": give WIDTHxHEIGHT in 4:3, the width a multiple "
+       "of 8 from 64 to 7680 (1440x1080); a size that enlarges 320x200 by no whole factor takes "
+       "about twice the bytes for the same look (WAVLOR_RECORD_SCALE=4 is 1280x800)"},
+      {{{"WAVLOR_RECORD_SCALE", "9"}}, "bad WAVLOR_RECORD_SCALE \"9\": give a whole factor"},
+      {{{"WAVLOR_RECORD_SCALE", "1"}}, "bad WAVLOR_RECORD_SCALE \"1\""},
+      {{{"WAVLOR_RECORD_SCALE", "2"}, {"WAVLOR_RECORD_SIZE", "640x480"}},
+       "bad WAVLOR_RECORD_SCALE \"2\""},
+      {{{"WAVLOR_RECORD_ASPECT", "16:9"}}, "bad WAVLOR_RECORD_ASPECT \"16:9\": give 4:3 or 1:1"},
+      {{{"WAVLOR_RECORD_FOR", "youtube"}}, "bad WAVLOR_RECORD_FOR \"youtube\": give upload"},
+      {{{"WAVLOR_RECORD_FOR", "upload"}, {"WAVLOR_RECORD_QUALITY", "20"}},
+       "bad WAVLOR_RECORD_QUALITY \"20\""},
   };
   for (const auto &c : cases) {
     std::map<std::string, std::string> environment = kHeadless;
@@ -377,6 +390,66 @@ TEST(Recording, QualityAndPresetReachTheEncoderOfAHighProfileStream) {
         ".", {});
     EXPECT_EQ(probe.output, "profile=High|has_b_frames=2\n") << c.quality;
   }
+}
+
+// The frame as players are told to show it: 320x200 at a whole factor with square pixels, the
+// same frames shown at 4:3 through the sample aspect ratio, an exact size with what it costs,
+// and video sites' settings.
+TEST(Recording, FrameSizeSampleAspectAndProfileReadBack) {
+  fs::path folder = ShowFolder();
+  const struct {
+    std::map<std::string, std::string> settings;
+    const char *stream;  // as ffprobe gives it
+    const char *said;    // on the run's output, or empty
+  } cases[] = {
+      {{},
+       "profile=High|width=1280|height=800|sample_aspect_ratio=1:1|display_aspect_ratio=8:5",
+       ""},
+      {{{"WAVLOR_RECORD_SCALE", "2"}},
+       "profile=High|width=640|height=400|sample_aspect_ratio=1:1|display_aspect_ratio=8:5",
+       ""},
+      {{{"WAVLOR_RECORD_ASPECT", "4:3"}},
+       "profile=High|width=1280|height=800|sample_aspect_ratio=5:6|display_aspect_ratio=4:3",
+       ""},
+      {{{"WAVLOR_RECORD_SIZE", "960x720"}},
+       "profile=High|width=960|height=720|sample_aspect_ratio=1:1|display_aspect_ratio=4:3",
+       "wavlor2: 960x720 enlarges 320x200 by 3 across and 3.6 down: pixel edges fall inside "
+       "H.264's blocks, which takes about twice the bytes for the same look"},
+      {{{"WAVLOR_RECORD_FOR", "upload"}},
+       "profile=High|width=2560|height=1600|sample_aspect_ratio=1:1|display_aspect_ratio=8:5",
+       ""},
+  };
+  for (const auto &c : cases) {
+    std::map<std::string, std::string> settings = c.settings;
+    settings["WAVLOR_START"] = "0x400";
+    settings["WAVLOR_RECORD_END"] = "0x404";
+    Recorded recorded = Record(folder, "wavlor2", "section.mp4", settings);
+    ProgramRun probe = RunProgram(FFPROBE, "ffprobe",
+                                  {"-v", "error", "-select_streams", "v", "-show_entries",
+                                   "stream=width,height,sample_aspect_ratio,display_aspect_ratio,"
+                                   "profile",
+                                   "-of", "compact=p=0", (folder / "section.mp4").string()},
+                                  ".", {});
+    EXPECT_EQ(probe.output, std::string(c.stream) + "\n") << c.stream;
+    bool said = recorded.run.output.find(c.said) != std::string::npos;
+    EXPECT_TRUE(*c.said ? said : recorded.run.output.find("enlarges") == std::string::npos)
+        << c.stream << ": " << recorded.run.output;
+  }
+  // The upload: x264 at the sites' bitrate, half-second closed GOPs with 2 B-frames, AAC-LC
+  // at 48 kHz, the index before the frames.
+  std::string stream = Contents(folder / "section.mp4");
+  for (const char *option :
+       {" bframes=2 ", " open_gop=0 ", " keyint=30 ", " rc=abr ", " bitrate=24000 "}) {
+    EXPECT_NE(stream.find(option), std::string::npos) << option;
+  }
+  ASSERT_NE(stream.find("mdat"), std::string::npos);
+  EXPECT_LT(stream.find("moov"), stream.find("mdat"));
+  ProgramRun audio = RunProgram(
+      FFPROBE, "ffprobe",
+      {"-v", "error", "-select_streams", "a", "-show_entries", "stream=profile,sample_rate", "-of",
+       "compact=p=0", (folder / "section.mp4").string()},
+      ".", {});
+  EXPECT_EQ(audio.output, "profile=LC|sample_rate=48000\n");
 }
 
 // Quality 0 is H.264 without loss: x264's constant quantiser 0, in the only profile that
@@ -520,6 +593,11 @@ TEST(RecordShows, RefusesABadOptionInOneLineBeforeItsSetUp) {
       {{"--from", "0x1f00", "--to", "7936"}, "record-shows: bad --to \"7936\""},
       {{"--quality", "52"}, "record-shows: bad --quality \"52\""},
       {{"--preset", "placebo"}, "record-shows: bad --preset \"placebo\""},
+      {{"--scale", "9"}, "record-shows: bad --scale \"9\": give a whole factor, 2 to 8"},
+      {{"--aspect", "16:9"}, "record-shows: bad --aspect \"16:9\": give 4:3 or 1:1"},
+      {{"--for", "youtube"}, "record-shows: bad --for \"youtube\": give upload"},
+      {{"--scale", "2", "--size", "640x480"}, "record-shows: --scale and --size"},
+      {{"--for", "upload", "--quality", "20"}, "record-shows: --for upload sets"},
       {{"--lossless", "--quality", "20"}, "record-shows: --quality and --preset"},
       {{"--only", "foo"}, "record-shows: bad --only \"foo\": give wavlor or wavlor2"},
       // Where the files go must be a folder, or made where a folder can be.
