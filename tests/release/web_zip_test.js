@@ -4,6 +4,8 @@
 // a scene chosen by the address plays, its picture lit and its music position moving on with
 // the sound played.
 //   node web_zip_test.js --zip wavlor-VERSION-web.zip --work FOLDER
+//   node web_zip_test.js --site build/web/site --work FOLDER   packs the zip from the page's
+//                                  folder first, as ./make-release does (scripts/release-archive.sh)
 'use strict';
 
 const assert = require('assert');
@@ -12,14 +14,14 @@ const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const options = {zip: null, work: null};
+const options = {zip: null, site: null, work: null};
 for (let i = 2; i < process.argv.length; ++i) {
   const arg = process.argv[i];
-  if (arg === '--zip' || arg === '--work') options[arg.slice(2)] = process.argv[++i];
+  if (['--zip', '--site', '--work'].includes(arg)) options[arg.slice(2)] = process.argv[++i];
   else throw new Error(`unknown argument ${arg}`);
 }
-if (!options.zip || !options.work) {
-  console.error('usage: node web_zip_test.js --zip ZIP --work FOLDER');
+if (!(options.zip || options.site) || !options.work) {
+  console.error('usage: node web_zip_test.js --zip ZIP|--site SITE --work FOLDER');
   process.exit(2);
 }
 
@@ -27,11 +29,22 @@ const kFolder = '/demos/wavlor/';
 const kStart = 0x1a00;  // wavlor2's wobble
 const kScene = 'PartWobble';
 
+// The zip packed from the page's folder, with stand-ins for the screenshots.
+function Pack() {
+  const shots = path.resolve(options.work, 'shots');
+  fs.mkdirSync(shots, {recursive: true});
+  for (const show of ['wavlor', 'wavlor2']) fs.writeFileSync(path.join(shots, `${show}.png`), 'PNG');
+  const script = path.join(__dirname, '../../scripts/release-archive.sh');
+  return child.execFileSync(script, ['web', options.site, '0.0.0-test', shots,
+                                     path.resolve(options.work, 'dist')], {encoding: 'utf8'}).trim();
+}
+
 // The zip's one top folder, unpacked as demos/wavlor/ under the host's root.
 function Unpack() {
   const root = path.resolve(options.work, 'host');
   const unpacked = path.resolve(options.work, 'unpacked');
   fs.rmSync(options.work, {recursive: true, force: true});
+  if (options.site) options.zip = Pack();
   fs.mkdirSync(unpacked, {recursive: true});
   child.execFileSync('unzip', ['-q', path.resolve(options.zip), '-d', unpacked]);
   const top = fs.readdirSync(unpacked);
