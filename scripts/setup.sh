@@ -20,7 +20,7 @@ capture_packages=(ffmpeg)
 # The release's archives (the static libraries' own packages: scripts/static-deps.sh).
 release_packages=(zip unzip)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth clang libebur128-dev openmpt123
-               chromium)
+               chromium zip unzip)
 # A node from elsewhere (nodesource's) brings its own npm, and Debian's npm package would
 # conflict with it.
 command -v npm > /dev/null || test_packages+=(npm)
