@@ -1,7 +1,9 @@
 # The Linux release's build (-DWAVLOR_STATIC_DEPS=ON, in build/release-linux): the programs
 # linked against their own static Allegro and libopenmpt (scripts/static-deps.sh builds them
-# once into a cache), with libpng, zlib and the C++ runtime linked in too, so that they need only
-# the desktop's X11 and ALSA libraries and the C library.
+# once into a cache), with libpng and zlib linked in too, so that they need only the desktop's
+# X11 and ALSA libraries and the C and C++ runtimes. The C++ runtime stays shared: every Debian
+# and Ubuntu has it (apt needs it), and linked in, it would ask for a C library newer than
+# Ubuntu 22.04's (arc4random).
 
 if(NOT WAVLOR_STATIC_PREFIX)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/static-deps.sh --print-prefix
@@ -33,5 +35,3 @@ add_library(PkgConfig::PNG INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::PNG INTERFACE ${STATIC_PNG} ${STATIC_Z} m)
 add_library(PkgConfig::X11 INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::X11 INTERFACE ${SHARED_X11})
-
-add_link_options(-static-libstdc++ -static-libgcc)

@@ -137,8 +137,8 @@ case "$kind" in
     cat <<'TEXT'
 A 64-bit x86 Linux desktop with X11 (or XWayland) and ALSA (PulseAudio and PipeWire provide
 it), for example Debian 12 or Ubuntu 22.04 and later. The programs carry their own Allegro
-and libopenmpt; besides the C library they use only these shared libraries, which a desktop
-has (Debian's and Ubuntu's packages in brackets):
+and libopenmpt; besides the C and C++ runtimes they use only these shared libraries, which a
+desktop has (Debian's and Ubuntu's packages in brackets):
   libX11, libXext, libXcursor, libXpm, libXxf86vm   (libx11-6 libxext6 libxcursor1
                                                      libxpm4 libxxf86vm1)
   libasound                                         (libasound2)
