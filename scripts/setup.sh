@@ -2,6 +2,7 @@
 # Installs what the build needs (only what is missing), then configures and builds into build/.
 #   scripts/setup.sh shows     what the two shows need: the programs and their assets
 #   scripts/setup.sh capture   the shows and ffmpeg, to record them to video
+#   scripts/setup.sh release   the shows, ffmpeg and zip, for ./make-release
 #   scripts/setup.sh all       also the tests, the fuzz target and the benchmark, and both shows
 #                              built for WebAssembly with the page (the default)
 set -euo pipefail
@@ -9,15 +10,17 @@ cd "$(dirname "$0")/.."
 
 what=${1:-all}
 case "$what" in
-  shows | capture | all) ;;
-  *) echo "usage: scripts/setup.sh [shows|capture|all]" >&2; exit 2 ;;
+  shows | capture | release | all) ;;
+  *) echo "usage: scripts/setup.sh [shows|capture|release|all]" >&2; exit 2 ;;
 esac
 
 show_packages=(g++ cmake make pkg-config liballegro4-dev libopenmpt-dev libcairo2-dev libpng-dev
                fonts-league-spartan fonts-dejavu-core)
 capture_packages=(ffmpeg)
+# The release's archives (the static libraries' own packages: scripts/static-deps.sh).
+release_packages=(zip unzip)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils clang libebur128-dev openmpt123
-               chromium)
+               chromium zip unzip)
 # A node from elsewhere (nodesource's) brings its own npm, and Debian's npm package would
 # conflict with it.
 command -v npm > /dev/null || test_packages+=(npm)
@@ -42,6 +45,7 @@ install_missing() {
 
 install_missing "${show_packages[@]}"
 [ "$what" = shows ] || install_missing "${capture_packages[@]}"
+[ "$what" != release ] || install_missing "${release_packages[@]}"
 if [ "$what" = all ]; then
   install_missing "${test_packages[@]}"
   # The fuzz target's sanitizer runtime must match the clang that builds it.

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Allegro 4 and libopenmpt built as static libraries for the Linux release, once, into a cache
+# outside the work tree.
+#   scripts/static-deps.sh                 installs the development packages they need if missing,
+#                                          builds the two libraries unless the cache holds them
+#   scripts/static-deps.sh --print-prefix  the same, then prints the folder that holds them
+#                                          (include/, lib/)
+# Both come from Debian's source packages (the upstream .orig tarballs), as for WebAssembly
+# (scripts/web-deps.sh). Allegro has its X11 and ALSA drivers built in (no modules), so that the
+# programs need only the desktop's usual shared libraries. The cache folder is
+# ${XDG_CACHE_HOME:-$HOME/.cache}/wavlor-static/KEY, KEY covering the source versions, the
+# compiler's version and this script. Quiet when all is well; on failure one line says what
+# failed and where its log is.
+set -Eeuo pipefail
+
+print_prefix=no
+case "${1:-}" in
+  "") ;;
+  --print-prefix) print_prefix=yes ;;
+  *) echo "usage: scripts/static-deps.sh [--print-prefix]" >&2; exit 2 ;;
+esac
+
+script="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/wavlor-static"
+mkdir -p "$cache_root"
+# One run at a time: a second caller waits for the first and then finds its build done.
+exec 9> "$cache_root/lock"
+flock 9
+log="$cache_root/last-run.log"
+: > "$log"
+fail() {
+  echo "static-deps: $1 failed; see $log" >&2
+  exit 1
+}
+step="preparing"
+trap 'fail "$step"' ERR
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+apt_updated=no
+# apt waits for another apt or dpkg run to finish rather than fail at once.
+apt_get() {
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" \
+    >> "$log" 2>&1
+}
+apt_update() {
+  [ "$apt_updated" = yes ] && return 0
+  apt_get update
+  apt_updated=yes
+}
+
+# The headers and static archives the two libraries and the programs are built against.
+step="installing the development packages"
+missing=()
+for package in g++ cmake make pkg-config libx11-dev libxext-dev libxcursor-dev libxpm-dev \
+  libxxf86vm-dev libasound2-dev libpng-dev zlib1g-dev; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_update
+  apt_get install -y "${missing[@]}"
+fi
+
+# The newest version of a source package apt knows of; empty when no deb-src entry lists it.
+source_version() {
+  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V |
+    tail -n 1
+}
+
+step="finding the source packages"
+if [ -z "$(source_version allegro4.4)" ] || [ -z "$(source_version libopenmpt)" ]; then
+  if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null)
+    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: %s\n' \
+      "${mirror:-http://deb.debian.org/debian}" /usr/share/keyrings/debian-archive-keyring.gpg |
+      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/wavlor-deb-src.sources > /dev/null
+  fi
+  apt_updated=no
+  apt_update
+fi
+allegro_version=$(source_version allegro4.4)
+openmpt_version=$(source_version libopenmpt)
+if [ -z "$allegro_version" ] || [ -z "$openmpt_version" ]; then false; fi
+
+compiler_version=$(gcc -dumpfullversion)
+key=$(printf '%s\n' "allegro4.4 $allegro_version" "libopenmpt $openmpt_version" \
+  "gcc $compiler_version" | cat - "$script" | sha256sum | cut -c 1-16)
+prefix="$cache_root/$key"
+
+finish() {
+  [ "$print_prefix" = no ] || echo "$prefix"
+  exit 0
+}
+[ -f "$prefix/complete" ] && finish
+
+# "complete" is written last, so an interrupted build is started again.
+rm -rf "$prefix" "$cache_root"/build.*
+work=$(mktemp -d "$cache_root/build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# apt fetches as its own user, which must be able to write here.
+chmod 755 "$work"
+jobs=$(nproc)
+started=$SECONDS
+
+step="fetching the source packages"
+cd "$work"
+for package in "allegro4.4=$allegro_version" "libopenmpt=$openmpt_version"; do
+  # Only the .orig tarball is needed: a missing Debian part of the package does not matter.
+  apt-get source --download-only "$package" >> "$log" 2>&1 || true
+done
+allegro_tarball=$(ls allegro4.4_*.orig.tar.* 2>/dev/null | head -n 1)
+openmpt_tarball=$(ls libopenmpt_*.orig.tar.* 2>/dev/null | head -n 1)
+if [ -z "$allegro_tarball" ] || [ -z "$openmpt_tarball" ]; then false; fi
+mkdir allegro-source openmpt-source
+tar -xf "$allegro_tarball" -C allegro-source --strip-components=1
+tar -xf "$openmpt_tarball" -C openmpt-source --strip-components=1
+
+step="building Allegro"
+# The X11 and ALSA drivers built into the library; the rest (other sound systems, the Linux
+# console, DGA, the add-ons) left out, so that none of their libraries is needed at run time.
+# -fcommon: the 4.4 sources define some globals in more than one file, as compilers once
+# allowed.
+allegro_options=(-DSHARED=off -DMAGIC_MAIN=off -DWANT_MODULES=off -DWANT_X11=on -DWANT_ALSA=on
+  -DWANT_OSS=off -DWANT_JACK=off -DWANT_SGIAUDIO=off -DXDGA_FOUND=off
+  -DWANT_LINUX_CONSOLE=off -DWANT_LINUX_VGA=off -DWANT_LINUX_FBCON=off -DWANT_LINUX_SVGALIB=off
+  -DWANT_LINUX_TSLIB=off -DWANT_ALLEGROGL=off -DWANT_LOADPNG=off -DWANT_LOGG=off
+  -DWANT_JPGALLEG=off -DWANT_EXAMPLES=off -DWANT_TOOLS=off -DWANT_TESTS=off -DWANT_DOCS=off)
+cmake -S allegro-source -B allegro-build -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS="-fcommon" -DCMAKE_INSTALL_PREFIX="$prefix" "${allegro_options[@]}" \
+  >> "$log" 2>&1
+cmake --build allegro-build -j "$jobs" --target allegro >> "$log" 2>&1
+cmake --install allegro-build >> "$log" 2>&1
+
+step="building libopenmpt"
+openmpt_options=(--disable-shared --enable-static --disable-openmpt123 --disable-examples
+  --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg
+  --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio
+  --without-portaudiocpp --without-sdl2 --without-sndfile --without-flac)
+(cd openmpt-source && export CFLAGS=-O2 CXXFLAGS=-O2 &&
+  ./configure --prefix="$prefix" "${openmpt_options[@]}" &&
+  make -j "$jobs" && make install) >> "$log" 2>&1
+
+echo "built in $((SECONDS - started)) s: allegro4.4 $allegro_version," \
+  "libopenmpt $openmpt_version, gcc $compiler_version" > "$prefix/complete"
+finish
