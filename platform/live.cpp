@@ -1,10 +1,7 @@
 // The live backend: Allegro's system, graphics, timer, keyboard and sound drivers.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,35 +14,9 @@
 #include "platform.h"
 #include "scaled_display.h"
 #include "settings.h"
+#include "sound_messages.h"
 
 namespace {
-
-// libasound prints every failed probe of a card ("ALSA lib ... cannot find
-// card '0'") even when its default device works. Its messages are kept here
-// and shown, as one line, only when the sound really cannot start.
-using AlsaErrorHandler = void (*)(const char *file, int line, const char *function, int err,
-                                  const char *format, ...);
-std::string lastAlsaMessage;
-
-void KeepAlsaMessage(const char *, int, const char *, int, const char *format, ...) {
-  char text[256];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  lastAlsaMessage = text;
-}
-
-void QuietenAlsa() {
-  // Allegro loads libasound with its ALSA driver; opened here first, the handler
-  // set now is the one that driver's calls use.
-  void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-  if (!alsa) return;
-  using SetHandler = int (*)(AlsaErrorHandler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-    set(KeepAlsaMessage);
-  }
-}
 
 // Settings that steer only headless runs, named once if a live run is given them.
 void MentionHeadlessOnlySettings() {
@@ -133,13 +104,13 @@ class Live : public Platform {
       return install_sound(DIGI_NONE, MIDI_NONE, nullptr);
     }
     reserve_voices(20, -1);
-    QuietenAlsa();
+    KeepSoundLibraryMessages();
     int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     if (result >= 0) {
       set_volume(128, 0);
     } else {
       std::string reason = *allegro_error ? allegro_error : "no sound driver answered";
-      if (!lastAlsaMessage.empty()) reason += " (ALSA: " + lastAlsaMessage + ")";
+      reason += KeptSoundLibraryMessage();
       std::fprintf(stderr, "%s: %s; WAVLOR_SILENT=1 plays without sound\n", ProgramName(),
                    reason.c_str());
     }
