@@ -30,15 +30,12 @@ target_link_libraries(PkgConfig::OPENMPT INTERFACE ${WAVLOR_WINDOWS_DEPS}/lib/li
 # The POSIX names the file checks use, given their Windows meanings.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/cmake/windows-posix.h>)
 
-# Each program one .exe with no DLLs beside it and no console window of its own; files opened
-# in binary mode (binmode.o), so that reports and datafiles read and write as on Linux; every
-# exit through the console set-up's, which shows a failure in a message box.
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=binmode.o
-  OUTPUT_VARIABLE binary_mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Each program one .exe with no DLLs beside it and no console window of its own, with the
+# console set-up (files in binary mode, the text's destination), through which every exit passes
+# to show a failure in a message box.
 function(WavlorLinkForWindows)
   foreach(program ${ARGN})
     target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/platform/win_console.cpp)
-    target_link_libraries(${program} PRIVATE ${binary_mode})
     target_link_options(${program} PRIVATE -static -mwindows -Wl,--wrap=exit)
   endforeach()
 endfunction()

@@ -3,6 +3,8 @@
 // click, into PROGRAM.log beside the program, and a run that ends with a failure says it in a
 // message box, with the log's last lines, so that a missing file is not only written where
 // nobody looks. Linked into each program (cmake/windows.cmake), before main runs.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -77,7 +79,15 @@ std::string LastLogLines(size_t count) {
 }
 
 struct ConsoleSetUp {
-  ConsoleSetUp() { SendTextSomewhere(); }
+  ConsoleSetUp() {
+    // Every file opened in binary mode, as on Linux: the datafiles and modules read whole, the
+    // reports written line for line alike.
+    _fmode = _O_BINARY;
+    SendTextSomewhere();
+    // Lines end as on Linux: a file or pipe gets the same text, and a console shows it alike.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+  }
 } consoleSetUp;
 
 }  // namespace
