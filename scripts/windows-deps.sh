@@ -97,6 +97,12 @@ if [ -z "$allegro_tarball" ] || [ -z "$openmpt_tarball" ]; then false; fi
 mkdir allegro-source openmpt-source
 tar -xf "$allegro_tarball" -C allegro-source --strip-components=1
 tar -xf "$openmpt_tarball" -C openmpt-source --strip-components=1
+# Allegro's mingw header calls every Windows build 32-bit x86, which makes fixmul round through
+# floating point; 64-bit Linux truncates a 64-bit product. The 64-bit build is told it is AMD64,
+# so that the shows' fixed-point maths, and their pictures, are Linux's.
+sed -i 's/^#define ALLEGRO_I386$/#ifdef _WIN64\n   #define ALLEGRO_AMD64\n#else\n   #define ALLEGRO_I386\n#endif/' \
+  allegro-source/include/allegro/platform/almngw32.h
+grep -q ALLEGRO_AMD64 allegro-source/include/allegro/platform/almngw32.h
 
 step="building Allegro for Windows"
 # The library alone, static, with its DirectX drivers (mingw-w64's headers and import
