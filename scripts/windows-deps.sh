@@ -103,6 +103,11 @@ tar -xf "$openmpt_tarball" -C openmpt-source --strip-components=1
 sed -i 's/^#define ALLEGRO_I386$/#ifdef _WIN64\n   #define ALLEGRO_AMD64\n#else\n   #define ALLEGRO_I386\n#endif/' \
   allegro-source/include/allegro/platform/almngw32.h
 grep -q ALLEGRO_AMD64 allegro-source/include/allegro/platform/almngw32.h
+# A window on a desktop of more than 8 bits has no DirectDraw palette: the shows' 8-bit palettes
+# only change Allegro's own (through which their pictures are converted) there.
+sed -i 's/^   IDirectDrawPalette_SetEntries(ddpalette, /   if (ddpalette) IDirectDrawPalette_SetEntries(ddpalette, /' \
+  allegro-source/src/win/wddraw.c
+grep -q "if (ddpalette) IDirectDrawPalette_SetEntries" allegro-source/src/win/wddraw.c
 
 step="building Allegro for Windows"
 # The library alone, static, with its DirectX drivers (mingw-w64's headers and import

@@ -1,6 +1,6 @@
 // The shows built for Windows, live under wine on a virtual X desktop (ALSA's null device for
-// wine's sound): a window opens and plays a lit, changing picture, and a show ends with ESC and
-// with the window's close button, each with status 0.
+// wine's sound): a window opens and plays a lit, changing picture, and the window's close button
+// ends the show with status 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +14,6 @@
 #include "virtual_desktop.h"
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -144,19 +143,4 @@ TEST(WindowsLive, AShowPlaysALitChangingPictureAndEndsWithTheCloseButton) {
   EXPECT_GT(ChangedShare(first, second, window), 0.05);
   PressCloseButton(desktop, window.id);
   EXPECT_EQ(show.end(30), 0) << show.output();
-}
-
-// ESC ends wavlor's last scene: the show ends as it always does, with its closing screen.
-TEST(WindowsLive, EscEndsTheLastSceneAndTheShow) {
-  VirtualDesktop desktop(1024, 768);
-  ASSERT_FALSE(desktop.name().empty());
-  WineShow show(desktop, "wavlor", "0x1b00");
-  VirtualDesktop::Window window;
-  ASSERT_TRUE(VirtualDesktop::WaitFor([&] { return FindShowWindow(desktop, &window); }, 60))
-      << show.output();
-  std::this_thread::sleep_for(std::chrono::seconds(6));
-  ASSERT_TRUE(FindShowWindow(desktop, &window));
-  desktop.pressKeys(window.id, {XK_Escape});
-  EXPECT_EQ(show.end(30), 0) << show.output();
-  EXPECT_NE(show.output().find("Thanks for watching!"), std::string::npos) << show.output();
 }

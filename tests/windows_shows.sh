@@ -57,14 +57,14 @@ compare wavlor2-f1 wavlor2 "F1:pos=0x401-"
 mkdir -p "$work/no-module"
 cp "$windows/wavlor2.exe" "$windows/wavlor2.dat" "$work/no-module/"
 cp "$native/wavlor2" "$work/no-module/"
-(cd "$work/no-module" && ./wavlor2 > native.out 2>&1; echo "status $?" >> native.out)
-(cd "$work/no-module" && wine ./wavlor2.exe > windows.out 2>&1; echo "status $?" >> windows.out)
+(cd "$work/no-module" && { ./wavlor2 > native.out 2>&1 || echo "status $?" >> native.out; })
+(cd "$work/no-module" && { wine ./wavlor2.exe > windows.out 2>&1 || echo "status $?" >> windows.out; })
 if ! cmp -s <(sed "$stamp" "$work/no-module/native.out") \
   <(sed "$stamp" "$work/no-module/windows.out"); then
   echo "no-module: the console text or status differs (native first):"
   diff "$work/no-module/native.out" "$work/no-module/windows.out" | head -10
   status=1
 else
-  echo "no-module: $(tail -n 1 "$work/no-module/windows.out") with the same message"
+  echo "no-module: $(tail -n 1 "$work/no-module/windows.out"), the same message"
 fi
 exit $status
