@@ -1,11 +1,8 @@
 // The live backend: Allegro's system, graphics, timer, keyboard and sound drivers.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,54 +15,10 @@
 #include "platform.h"
 #include "scaled_display.h"
 #include "settings.h"
+#include "sound_messages.h"
 #include "x_desktop.h"
 
 namespace {
-
-// libasound prints every failed probe of a card ("ALSA lib ... cannot find
-// card '0'") even when its default device works. Its messages are kept here
-// and shown, as one line, only when the sound really cannot start.
-using AlsaErrorHandler = void (*)(const char *file, int line, const char *function, int err,
-                                  const char *format, ...);
-std::string lastAlsaMessage;
-
-void KeepAlsaMessage(const char *, int, const char *, int, const char *format, ...) {
-  char text[256];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  lastAlsaMessage = text;
-}
-
-void *alsaLibrary = nullptr;
-
-void QuietenAlsa() {
-  // Allegro loads libasound with its ALSA driver; opened here first, the handler
-  // set now is the one that driver's calls use.
-  void *alsa = alsaLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-  if (!alsa) return;
-  using SetHandler = int (*)(AlsaErrorHandler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-    set(KeepAlsaMessage);
-  }
-}
-
-// Whether ALSA's default playback device opens. When it does not, Allegro's drivers have all
-// failed, and the last one's complaint ("Insufficient digital voices available") says nothing.
-bool AlsaDeviceAnswers() {
-  if (!alsaLibrary) return false;
-  using Open = int (*)(void **pcm, const char *name, int stream, int mode);
-  using Close = int (*)(void *pcm);
-  auto open = reinterpret_cast<Open>(dlsym(alsaLibrary, "snd_pcm_open"));
-  auto close = reinterpret_cast<Close>(dlsym(alsaLibrary, "snd_pcm_close"));
-  if (!open || !close) return false;
-  void *pcm = nullptr;
-  // Playback (0), without waiting for a device another program holds (SND_PCM_NONBLOCK, 1).
-  if (open(&pcm, "default", 0, 1) < 0) return false;
-  close(pcm);
-  return true;
-}
 
 // Settings that steer only headless runs, named once if a live run is given them.
 void MentionHeadlessOnlySettings() {
@@ -155,16 +108,16 @@ class Live : public Platform {
       return install_sound(DIGI_NONE, MIDI_NONE, nullptr);
     }
     reserve_voices(20, -1);
-    QuietenAlsa();
+    KeepSoundLibraryMessages();
     int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
     if (result >= 0) {
       set_volume(128, 0);
     } else {
       // Without a device Allegro's last driver complains of its voices: the device is named.
-      std::string reason = !AlsaDeviceAnswers() ? "no sound device answered"
-                           : *allegro_error     ? allegro_error
-                                                : "no sound driver answered";
-      if (!lastAlsaMessage.empty()) reason += " (ALSA: " + lastAlsaMessage + ")";
+      std::string reason = !SoundDeviceAnswers() ? "no sound device answered"
+                           : *allegro_error      ? allegro_error
+                                                 : "no sound driver answered";
+      reason += KeptSoundLibraryMessage();
       // After the banner, when both streams go to one place.
       std::fflush(stdout);
       std::fprintf(stderr,

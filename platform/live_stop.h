@@ -7,3 +7,8 @@ void InstallStopHandlers();
 // At a frame, wait or rest: a stop asked for ends the run here, with the music stopped and
 // the display back in text mode.
 void LeaveIfStopRequested();
+
+// The system's own ways of stopping a run, in a file for each system (Ctrl+C and SIGTERM, a lost
+// display): they call RequestStop, which is safe in a signal handler.
+void WatchSystemStops();
+void RequestStop(int status);

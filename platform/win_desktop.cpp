@@ -1,0 +1,38 @@
+// The desktop the live backend's windows open on, on Windows: its size from Allegro, the work
+// area beside the taskbar from the system, the window placed through Allegro's window handle.
+#include <allegro.h>
+// After allegro.h: Allegro's Windows driver, with windows.h.
+#include <winalleg.h>
+
+#include "x_desktop.h"
+
+Size DesktopSize() {
+  Size size;
+  if (get_desktop_resolution(&size.width, &size.height) != 0) size = {};
+  return size;
+}
+
+WorkArea DesktopWorkArea() {
+  WorkArea area;
+  area.size = DesktopSize();
+  RECT rectangle;
+  if (SystemParametersInfo(SPI_GETWORKAREA, 0, &rectangle, 0) && rectangle.right > rectangle.left &&
+      rectangle.bottom > rectangle.top) {
+    area.x = int(rectangle.left);
+    area.y = int(rectangle.top);
+    area.size = {int(rectangle.right - rectangle.left), int(rectangle.bottom - rectangle.top)};
+    area.fromWindowManager = true;
+  }
+  return area;
+}
+
+void MoveWindowTo(int x, int y) {
+  HWND window = win_get_window();
+  if (!window) return;
+  // The picture is the window's client area: the frame goes above and to the left of it.
+  RECT frame;
+  POINT client = {0, 0};
+  if (!GetWindowRect(window, &frame) || !ClientToScreen(window, &client)) return;
+  SetWindowPos(window, nullptr, x - (client.x - frame.left), y - (client.y - frame.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -1,0 +1,146 @@
+// The shows built for Windows, live under wine on a virtual X desktop (ALSA's null device for
+// wine's sound): a window opens and plays a lit, changing picture, and the window's close button
+// ends the show with status 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "run_program.h"
+#include "virtual_desktop.h"
+
+#include <X11/Xlib.h>
+
+namespace {
+
+const char *const kWine = "/usr/bin/wine";
+
+// What a started program printed.
+std::string FileText(const std::string &path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A show started under wine on the desktop, from the Windows programs' folder, with sound
+// through ALSA's null device; its output kept in a file of the scratch folder.
+class WineShow {
+ public:
+  WineShow(const VirtualDesktop &desktop, const char *program, const std::string &start)
+      : scratch_(std::filesystem::path(SCRATCH_DIR) / program) {
+    std::filesystem::create_directories(scratch_);
+    std::ofstream(scratch_ / ".asoundrc") << "pcm.!default { type null }\n";
+    output_ = (scratch_ / "output.txt").string();
+    pid_ = StartProgram(kWine, "wine", {std::string(program) + ".exe"}, WINDOWS_BIN,
+                        {{"DISPLAY", desktop.name()},
+                         {"HOME", scratch_.string()},
+                         {"WINEPREFIX", WINE_PREFIX},
+                         {"WINEDEBUG", "-all"},
+                         {"WAVLOR_HEADLESS", ""},
+                         {"WAVLOR_START", start}},
+                        output_);
+  }
+  ~WineShow() {
+    if (pid_ > 0) WaitProgram(pid_, 1);
+  }
+  int end(int seconds) {
+    int status = WaitProgram(pid_, seconds);
+    pid_ = -1;
+    return status;
+  }
+  std::string output() const { return FileText(output_); }
+
+ private:
+  std::filesystem::path scratch_;
+  std::string output_;
+  pid_t pid_ = -1;
+};
+
+// The show's window: the first shown at least the size of its picture.
+bool FindShowWindow(VirtualDesktop &desktop, VirtualDesktop::Window *found) {
+  for (const VirtualDesktop::Window &window : desktop.shownWindows()) {
+    if (window.width >= 320 && window.height >= 200) {
+      *found = window;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The share of the window's pixels that are lit (a channel above 48).
+double LitShare(const VirtualDesktop::Picture &picture, const VirtualDesktop::Window &window) {
+  long lit = 0, all = 0;
+  for (int y = std::max(window.y, 0); y < std::min(window.y + window.height, picture.height); ++y) {
+    for (int x = std::max(window.x, 0); x < std::min(window.x + window.width, picture.width); ++x) {
+      uint32_t pixel = picture.at(x, y);
+      lit += ((pixel >> 16) & 0xff) > 48 || ((pixel >> 8) & 0xff) > 48 || (pixel & 0xff) > 48;
+      ++all;
+    }
+  }
+  return all ? double(lit) / double(all) : 0;
+}
+
+// The share of the window's pixels that differ between two pictures.
+double ChangedShare(const VirtualDesktop::Picture &a, const VirtualDesktop::Picture &b,
+                    const VirtualDesktop::Window &window) {
+  long changed = 0, all = 0;
+  for (int y = std::max(window.y, 0); y < std::min(window.y + window.height, a.height); ++y) {
+    for (int x = std::max(window.x, 0); x < std::min(window.x + window.width, a.width); ++x) {
+      changed += a.at(x, y) != b.at(x, y);
+      ++all;
+    }
+  }
+  return all ? double(changed) / double(all) : 0;
+}
+
+// Asks the window to close as a window manager's close button does.
+void PressCloseButton(const VirtualDesktop &desktop, unsigned long window) {
+  Display *display = XOpenDisplay(desktop.name().c_str());
+  ASSERT_NE(display, nullptr);
+  // The key window is the top-level window's first child: the message goes to its parent.
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window target = window;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) && parent != root) {
+    target = parent;
+  }
+  if (children) XFree(children);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, target, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+}
+
+}  // namespace
+
+TEST(WindowsLive, AShowPlaysALitChangingPictureAndEndsWithTheCloseButton) {
+  VirtualDesktop desktop(1024, 768);
+  ASSERT_FALSE(desktop.name().empty());
+  // The wobble: a bright picture that moves every frame.
+  WineShow show(desktop, "wavlor2", "0x1a00");
+  VirtualDesktop::Window window;
+  ASSERT_TRUE(VirtualDesktop::WaitFor([&] { return FindShowWindow(desktop, &window); }, 60))
+      << show.output();
+  // Into the scene, past loading.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  ASSERT_TRUE(FindShowWindow(desktop, &window));
+  VirtualDesktop::Picture first = desktop.screenshot();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  VirtualDesktop::Picture second = desktop.screenshot();
+  EXPECT_GT(LitShare(first, window), 0.2) << window.width << "x" << window.height;
+  EXPECT_GT(LitShare(second, window), 0.2);
+  EXPECT_GT(ChangedShare(first, second, window), 0.05);
+  PressCloseButton(desktop, window.id);
+  EXPECT_EQ(show.end(30), 0) << show.output();
+}
