@@ -35,6 +35,9 @@ struct Settings {
   int startPosition = -1;  // WAVLOR_START, or -1
   RecordingFormat format;
   int endPosition = -1;
+  // What the frame size costs when it enlarges 320x200 by no whole factor, said as the
+  // recording begins (a refused run says only why it is refused).
+  std::string sizeNote;
 };
 
 enum class State { waiting, recording, done };
@@ -137,6 +140,9 @@ void Begin(int64_t videoFrame) {
   Recorder &r = recorder;
   const RecordingFormat &format = r.settings.format;
   std::string error;
+  if (!r.settings.sizeNote.empty()) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName(), r.settings.sizeNote.c_str());
+  }
   if (!r.settings.ffmpeg.empty()) {
     r.output = OpenVideoOutput(r.settings.ffmpeg, r.settings.path, format, &error);
   } else {
@@ -389,8 +395,7 @@ Settings ReadSettings(const char *path, int startPosition) {
   double across = f.width / 320.0, down = f.height / 200.0;
   if (f.fit == FrameFit::square) across = down = std::min(across, down);
   if (across != down || across != int(across)) {
-    std::fprintf(stderr, "%s: %s\n", ProgramName(),
-                 SizeCost(f.width, f.height, across, down).c_str());
+    settings.sizeNote = SizeCost(f.width, f.height, across, down);
   }
   // What the recording would replace or write on its way is looked at before the show, and
   // again as the recording begins.
