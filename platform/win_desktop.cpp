@@ -1,5 +1,6 @@
 // The desktop the live backend's windows open on, on Windows: its size from Allegro, the work
-// area beside the taskbar from the system, the window placed through Allegro's window handle.
+// area beside the taskbar and the refresh rate from the system, the window placed and named
+// through Allegro.
 #include <allegro.h>
 // After allegro.h: Allegro's Windows driver, with windows.h.
 #include <winalleg.h>
@@ -35,4 +36,17 @@ void MoveWindowTo(int x, int y) {
   if (!GetWindowRect(window, &frame) || !ClientToScreen(window, &client)) return;
   SetWindowPos(window, nullptr, x - (client.x - frame.left), y - (client.y - frame.top), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void NameWindows(const char *name) {
+  // Windows names a program's window by its title; its icon is the program's own.
+  set_window_title(name);
+}
+
+double DisplayRefreshRate() {
+  DEVMODE mode = {};
+  mode.dmSize = sizeof mode;
+  if (!EnumDisplaySettings(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return 0;
+  // 0 and 1 stand for the hardware's default rate, which the system does not name.
+  return mode.dmDisplayFrequency > 1 ? double(mode.dmDisplayFrequency) : 0;
 }

@@ -1,5 +1,6 @@
-// The desktop the live backend's windows open on, asked through Allegro's X11 driver, and
-// what its windows tell the desktop about themselves.
+// The desktop the live backend's windows open on, asked through Allegro's X11 driver
+// (x_desktop.cpp; on Windows, win_desktop.cpp), and what its windows tell the desktop about
+// themselves.
 #pragma once
 
 #include "picture_fit.h"
