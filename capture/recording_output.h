@@ -13,8 +13,8 @@
 // two-core machine has to encode as fast as the show plays. Each screen pixel is a flat square
 // of whole 4x4 blocks, whose edges the deblocking filter only blurs; variance adaptive
 // quantization at a lower strength and no psychovisual tuning keep the flat areas and the
-// fades. (Without 8x8 transforms the files are 14% smaller still, but the stream is then in
-// the Main profile.)
+// fades. (Without 8x8 transforms a quality step more gives the same SSIM for 14% fewer bytes,
+// but the stream is then in the Main profile.)
 constexpr int kDefaultQuality = 21;
 constexpr const char *kDefaultPreset = "veryfast";
 constexpr const char *kDefaultPresetTuning = "no-deblock=1:aq-mode=2:aq-strength=0.7:psy=0";
