@@ -9,13 +9,15 @@
 #include "frame_scaler.h"
 
 // H.264's settings unless a recording asks for others, chosen by measuring both whole shows at
-// 1280x800 and 60 frames a second against their lossless recordings: the fastest preset that
-// keeps CABAC and B-frames, with the macroblock tree it turns off back on over a short
-// look-ahead (as many bits saved as veryfast saves, for two thirds of its time), so that a
-// two-core machine encodes as fast as the show plays.
+// 1280x800 and 60 frames a second against their lossless recordings, within the CPU time a
+// two-core machine has to encode as fast as the show plays. Each screen pixel is a flat square
+// of whole 4x4 blocks, whose edges the deblocking filter only blurs; variance adaptive
+// quantization at a lower strength and no psychovisual tuning keep the flat areas and the
+// fades. (Without 8x8 transforms a quality step more gives the same SSIM for 14% fewer bytes,
+// but the stream is then in the Main profile.)
 constexpr int kDefaultQuality = 21;
-constexpr const char *kDefaultPreset = "superfast";
-constexpr const char *kDefaultPresetTuning = "mbtree=1:rc-lookahead=10";
+constexpr const char *kDefaultPreset = "veryfast";
+constexpr const char *kDefaultPresetTuning = "no-deblock=1:aq-mode=2:aq-strength=0.7:psy=0";
 // 320x200 enlarged by a whole factor: each screen pixel a square of whole 4x4 blocks at 4 and
 // up, which H.264 codes for a fraction of the bits of pixels cut by the blocks' edges.
 constexpr int kDefaultScale = 4;

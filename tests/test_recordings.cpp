@@ -366,10 +366,15 @@ TEST(Recording, QualityAndPresetReachTheEncoderOfAHighProfileStream) {
     const char *quality, *preset;
     std::vector<std::string> options;  // as x264 writes them into the stream
   } cases[] = {
-      // The default: superfast with its macroblock tree on again.
-      {"", "", {"crf=21.0", "subme=1", "rc_lookahead=10", "mbtree=1", "cabac=1", "bframes=3"}},
-      // A preset asked for is x264's own, superfast included.
-      {"", "superfast", {"crf=21.0", "subme=1", "mbtree=0", "cabac=1", "bframes=3"}},
+      // The default: veryfast without deblocking, with its own quantization.
+      {"",
+       "",
+       {"crf=21.0", "subme=2", "rc_lookahead=10", "mbtree=1", "cabac=1", "bframes=3",
+        "deblock=0:0:0", "8x8dct=1", "aq=2:0.70", "psy=0"}},
+      // A preset asked for is x264's own, veryfast included.
+      {"",
+       "veryfast",
+       {"crf=21.0", "subme=2", "deblock=1:0:0", "aq=1:1.00", "psy=1", "cabac=1", "bframes=3"}},
       {"30", "faster", {"crf=30.0", "subme=4", "rc_lookahead=20", "mbtree=1", "cabac=1"}},
   };
   for (const auto &c : cases) {
@@ -380,8 +385,11 @@ TEST(Recording, QualityAndPresetReachTheEncoderOfAHighProfileStream) {
                                 {"WAVLOR_RECORD_QUALITY", c.quality},
                                 {"WAVLOR_RECORD_PRESET", c.preset}});
     std::string stream = Contents(folder / "section.mp4");
+    // x264's list of options ends with the quantization's, before a NUL.
     for (const std::string &option : c.options) {
-      EXPECT_NE(stream.find(" " + option + " "), std::string::npos) << c.quality << " " << option;
+      bool found = stream.find(" " + option + " ") != std::string::npos ||
+                   stream.find(" " + option + std::string(1, '\0')) != std::string::npos;
+      EXPECT_TRUE(found) << c.quality << " " << option;
     }
     ProgramRun probe = RunProgram(
         FFPROBE, "ffprobe",
