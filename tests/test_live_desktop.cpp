@@ -384,10 +384,10 @@ TEST(LiveDesktop, TheShowsOpenCentredAtTheLargestFactorThatFits) {
   }
 }
 
-// wavlor started at its last scene's music position passes the scenes before it, changing modes
-// from 640x480 to 320x200 twice, then plays the last scene until the music reaches the show's
-// end. Turned full screen and back during that scene, it ends as long after the scene began as
-// it does undisturbed.
+// wavlor started at its last scene's music position passes the scenes before it unseen (their
+// modes, 640x480 and 320x200 twice, only remembered), opens its window in the last scene's mode
+// and plays that scene until the music reaches the show's end. Turned full screen and back during
+// that scene, it ends as long after the scene began as it does undisturbed.
 TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
   VirtualDesktop desktop(1920, 1080);
   ASSERT_FALSE(desktop.name().empty());
@@ -400,20 +400,18 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
   auto lastSceneSeconds = [&](bool toggle) {
     BackgroundShow show("./wavlor", {},
                         On(desktop, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", "0x1f00"}}));
-    // 640x480 scenes at 2x are 960 high, 320x200 ones at 4x 800: the last scene is the second
-    // 320x200 one. Each mode lasts a tenth of a second or more; the windows are looked at more
-    // often.
-    int changesTo320x200 = 0, height = 0;
-    auto sinceFirstWindow = Clock::now() + std::chrono::seconds(40);
-    while (changesTo320x200 < 2 && Clock::now() < sinceFirstWindow) {
+    // 640x480 scenes at 2x are 960 high, 320x200 ones at 4x 800: the first window is the last
+    // scene's, 320x200, and it opens as the scene begins.
+    int height = 0;
+    auto giveUp = Clock::now() + std::chrono::seconds(40);
+    while (height == 0 && Clock::now() < giveUp) {
       std::vector<Window> shown = desktop.shownWindows();
-      int now = shown.empty() ? 0 : shown.back().height;
-      if (now != height && now == 800) ++changesTo320x200;
-      height = now;
+      height = shown.empty() ? 0 : shown.back().height;
       usleep(5000);
     }
-    EXPECT_EQ(changesTo320x200, 2) << show.output();
     Clock::time_point sceneBegan = Clock::now();
+    EXPECT_EQ(height, 800) << show.output();
+    if (height == 0) return 0.0;
     if (toggle) {
       usleep(1000000);
       desktop.pressKeys(desktop.shownWindows().back().id, {XK_Alt_L, XK_Return});
