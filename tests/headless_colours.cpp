@@ -1,8 +1,9 @@
 // A show played headless from a music position, for the live tests that compare a live window's
-// colours with the headless frames': writes every colour its screen shows, from the moment the
-// scene that plays the position begins until some seconds into it, into a file, one 5-6-5 colour (red in the
+// colours with the headless frames': writes every colour its screen shows, from its start (or,
+// with --start-scene, from the moment the scene that plays the position begins) until some
+// seconds into that scene, into a file, one 5-6-5 colour (red in the
 // high bits, whatever the screen's depth) in hexadecimal a line. Built once per show, linking it.
-//   headless_colours_SHOW POSITION SECONDS FILE
+//   headless_colours_SHOW POSITION SECONDS FILE [--start-scene]
 #include <allegro.h>
 
 #include <cstdio>
@@ -55,8 +56,9 @@ void WriteColours(const char *path) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s POSITION SECONDS FILE\n", argv[0]);
+  bool startSceneOnly = argc == 5 && std::string(argv[4]) == "--start-scene";
+  if (argc != 4 && !startSceneOnly) {
+    std::fprintf(stderr, "usage: %s POSITION SECONDS FILE [--start-scene]\n", argv[0]);
     return 2;
   }
   const int ticksWanted = int(std::atof(argv[2]) * 70);
@@ -65,8 +67,11 @@ int main(int argc, char *argv[]) {
   PlayWholeShow(
       ASSET_DIR,
       [&](int) {
-        // The scenes passed on the way are never shown.
-        if (PassingScenes()) return;
+        if (PassingScenes()) {
+          // The scenes passed on the way are never shown: looked at unless asked not to.
+          if (!startSceneOnly) NoteScreen();
+          return;
+        }
         NoteScreen();
         if (++sceneTicks >= ticksWanted) WriteColours(path);
       },

@@ -432,7 +432,6 @@ TEST(LiveDesktop, TheShowKeepsTimeThroughTwoToggles) {
   EXPECT_NEAR(toggled, undisturbed, 0.2);
 }
 
-
 // Seconds of each scene the headless frames are taken from: longer than a live start takes to
 // show the pictures looked at.
 constexpr double kHeadlessSeconds = 6;
@@ -442,14 +441,19 @@ int Colour565(uint32_t rgb) {
   return int((rgb >> 19 & 31) << 11 | (rgb >> 10 & 63) << 5 | (rgb >> 3 & 31));
 }
 
-// Every 5-6-5 colour the show's headless frames show from the start scene's beginning (the
-// scenes passed on the way left out) until kHeadlessSeconds into it; empty when the headless run failed.
-std::vector<bool> HeadlessColours(const SceneStart &s) {
+// Every 5-6-5 colour the show's headless frames show from its start (with `startSceneOnly`, from
+// the start scene's beginning, the scenes passed on the way left out) until kHeadlessSeconds into
+// the start scene; empty when the headless run failed.
+std::vector<bool> HeadlessColours(const SceneStart &s, bool startSceneOnly = false) {
   std::string path = ::testing::TempDir() + "headless-colours-" + std::to_string(getpid()) + ".txt";
   const char *program =
       std::string(s.program) == "wavlor" ? HEADLESS_COLOURS_WAVLOR : HEADLESS_COLOURS_WAVLOR2;
-  ProgramRun run = RunProgram(program, "headless_colours",
-                              {s.start, std::to_string(kHeadlessSeconds), path}, BUILT_DIR, {});
+  ProgramRun run = RunProgram(
+      program, "headless_colours",
+      startSceneOnly ? std::vector<std::string>{s.start, std::to_string(kHeadlessSeconds), path,
+                                                "--start-scene"}
+                     : std::vector<std::string>{s.start, std::to_string(kHeadlessSeconds), path},
+      BUILT_DIR, {});
   std::vector<bool> colours;
   std::ifstream file(path);
   if (run.status != 0 || !file) {
@@ -577,7 +581,7 @@ TEST(LiveDesktop, AStartShowsItsSceneFromTheFirstPictureInOneWindow) {
   ASSERT_FALSE(desktop.name().empty());
   for (const SceneStart &s : kSceneStarts) {
     SCOPED_TRACE(std::string(s.program) + " " + s.scene + " from " + s.start);
-    std::vector<bool> colours = HeadlessColours(s);
+    std::vector<bool> colours = HeadlessColours(s, true);
     ASSERT_FALSE(colours.empty());
     BackgroundShow show(("./" + std::string(s.program)).c_str(), {},
                         On(desktop, {{"WAVLOR_SILENT", "1"}, {"WAVLOR_START", s.start}}));
