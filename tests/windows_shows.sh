@@ -7,52 +7,13 @@ set -euo pipefail
 native=$1 windows=$2 work=$3
 export WINEPREFIX=$4 WINEDEBUG=-all
 mkdir -p "$work"
-export WAVLOR_HEADLESS=1
-unset WAVLOR_START WAVLOR_FPS WAVLOR_TIMES WAVLOR_RECORD
-status=0
-# The banner names the time each program was built.
-stamp='s/\[[A-Z][a-z][a-z] [ 0-9][0-9] [0-9]* [0-9:]*\]/[built]/'
-
-# Runs one show both ways at once, then compares.
-compare() {
-  local name=$1 show=$2 keys=$3
-  local native_status=0 windows_status=0
-  (cd "$native" && WAVLOR_KEYS="$keys" WAVLOR_REPORT="$work/$name.native.report" \
-    "./$show" > "$work/$name.native.out" 2>&1) &
-  local native_run=$!
+port=windows under="under wine"
+run_port() {
   # The report's path as wine names a file of this machine.
-  (cd "$windows" && WAVLOR_KEYS="$keys" WAVLOR_REPORT="Z:$work/$name.windows.report" \
-    wine "./$show.exe" > "$work/$name.windows.out" 2>&1) || windows_status=$?
-  wait "$native_run" || native_status=$?
-  local lines
-  lines=$(wc -l < "$work/$name.native.report")
-  if [ "$native_status" != "$windows_status" ]; then
-    echo "$name: exit status $windows_status under wine, $native_status native"
-    tail -5 "$work/$name.windows.out"
-    status=1
-  elif ! cmp -s <(sed "$stamp" "$work/$name.native.out") \
-    <(sed "$stamp" "$work/$name.windows.out"); then
-    echo "$name: the console text differs"
-    diff <(sed "$stamp" "$work/$name.native.out") <(sed "$stamp" "$work/$name.windows.out") |
-      head -10
-    status=1
-  elif ! cmp -s "$work/$name.native.report" "$work/$name.windows.report"; then
-    echo "$name: the reports differ (native first):"
-    diff "$work/$name.native.report" "$work/$name.windows.report" | head -10
-    status=1
-  elif [ "$lines" -lt 100 ]; then
-    echo "$name: a report of only $lines lines"
-    status=1
-  else
-    echo "$name: $lines report lines alike, status $native_status"
-  fi
+  (cd "$windows" && WAVLOR_KEYS="$2" WAVLOR_REPORT="Z:$3" wine "./$1.exe" > "$4" 2>&1)
 }
-
-compare wavlor wavlor ""
-compare wavlor-f1 wavlor "F1:tick=0-"
-compare wavlor2 wavlor2 ""
-# F1 cannot pass wavlor2's first scene, which waits for order 4, row 0 exactly.
-compare wavlor2-f1 wavlor2 "F1:pos=0x401-"
+source "$(dirname "$0")/compare_shows.sh"
+compare_both_shows
 # A missing module: its message and status, as on Linux.
 mkdir -p "$work/no-module"
 cp "$windows/wavlor2.exe" "$windows/wavlor2.dat" "$work/no-module/"
