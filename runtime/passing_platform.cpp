@@ -1,17 +1,15 @@
-// Passing the scenes before a start position unseen and at once: a virtual 70 Hz clock moved on
-// by the frames, retrace waits and rests, as a headless run's is, and a memory-bitmap screen. A
-// passed scene's mode changes are only remembered, so the window opens once, in the mode of the
-// scene that plays the start position.
+// Passing the scenes before a start position unseen and at once: a virtual 70 Hz clock in the
+// headless run's units, moved on by the frames, retrace waits and rests as that one is, and a
+// memory-bitmap screen. A passed scene's mode changes are only remembered, so the window opens
+// once, in the mode of the scene that plays the start position.
 #include "passing_platform.h"
 
 #include <cstdint>
 
+#include "headless.h"
 #include "memory_screen.h"
 
 namespace {
-
-// The clock counts milliseconds' seventieths: a retrace tick is 1000 units, a millisecond 70.
-constexpr int64_t kTickUnits = 1000;
 
 class Passing : public Platform {
  public:
@@ -34,7 +32,7 @@ class Passing : public Platform {
 
   int retraceCount() override { return int(now_ / kTickUnits); }
   void waitRetrace() override { now_ = (now_ / kTickUnits + 1) * kTickUnits; }
-  void rest(unsigned milliseconds) override { now_ += int64_t(milliseconds) * 70; }
+  void rest(unsigned milliseconds) override { now_ += int64_t(milliseconds) * kClockRate / 1000; }
   bool keyDown(int scancode) override { return backend_.keyDown(scancode); }
   void installInt(void (*handler)(), int milliseconds) override {
     backend_.installInt(handler, milliseconds);

@@ -468,7 +468,9 @@ std::vector<bool> HeadlessColours(const SceneStart &s, bool startSceneOnly = fal
 
 // What the window on top shows: its mode's screen read back (each enlarged pixel's top-left
 // corner), the share of those pixels that are not black, and the share whose colours no headless
-// frame has, with the first few of those colours.
+// frame has, with the first few of those colours. Black is never counted as unseen: a window
+// read back while the display paints its first picture is black where the picture has not yet
+// come.
 struct Look {
   bool found = false;
   int width = 0, height = 0, factor = 0;
@@ -504,7 +506,7 @@ Look LookAtShow(VirtualDesktop &desktop, const std::vector<bool> &headless) {
     for (int x = 0; x < look.width; ++x) {
       uint32_t rgb = picture.at(window.x + x * look.factor, window.y + y * look.factor);
       if (rgb != 0) ++lit;
-      if (!headless[Colour565(rgb)]) {
+      if (rgb != 0 && !headless[Colour565(rgb)]) {
         ++unseen;
         if (look.unseenColours.size() < 4 &&
             std::find(look.unseenColours.begin(), look.unseenColours.end(), rgb) ==
