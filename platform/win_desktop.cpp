@@ -7,12 +7,6 @@
 
 #include "x_desktop.h"
 
-Size DesktopSize() {
-  Size size;
-  if (get_desktop_resolution(&size.width, &size.height) != 0) size = {};
-  return size;
-}
-
 WorkArea DesktopWorkArea() {
   WorkArea area;
   area.size = DesktopSize();

@@ -50,12 +50,6 @@ void NameWindow(Window window, const char *name) {
 
 }  // namespace
 
-Size DesktopSize() {
-  Size size;
-  if (get_desktop_resolution(&size.width, &size.height) != 0) size = {};
-  return size;
-}
-
 WorkArea DesktopWorkArea() {
   WorkArea area;
   area.size = DesktopSize();

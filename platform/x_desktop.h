@@ -3,6 +3,8 @@
 // themselves.
 #pragma once
 
+#include <allegro.h>
+
 #include "picture_fit.h"
 
 // The part of the desktop windows may cover: the work area the window manager publishes
@@ -13,8 +15,13 @@ struct WorkArea {
   bool fromWindowManager = false;
 };
 
-// The desktop's size at its current resolution.
-Size DesktopSize();
+// The desktop's size at its current resolution, as Allegro's system driver tells it on every
+// system; none when it cannot.
+inline Size DesktopSize() {
+  Size size;
+  if (get_desktop_resolution(&size.width, &size.height) != 0) size = {};
+  return size;
+}
 WorkArea DesktopWorkArea();
 // Moves the program's window so that its picture's top-left corner is at (x, y).
 void MoveWindowTo(int x, int y);
