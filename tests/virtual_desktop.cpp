@@ -31,6 +31,18 @@ uint32_t Component(unsigned long pixel, unsigned long mask) {
   return wide & 0xff;
 }
 
+// Windows come and go while the desktop is looked at (wine opens and closes windows of its own):
+// one that vanished between listing and asking is passed over, where Xlib's own handler would end
+// the test and leave the shown programs running.
+int PassOverVanishedWindows(Display *, XErrorEvent *error) {
+  if (error->error_code != BadWindow && error->error_code != BadDrawable) {
+    char text[128];
+    XGetErrorText(error->display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error on the virtual desktop: %s\n", text);
+  }
+  return 0;
+}
+
 }  // namespace
 
 VirtualDesktop::VirtualDesktop(int width, int height, int depth) : width_(width), height_(height) {
@@ -40,7 +52,10 @@ VirtualDesktop::VirtualDesktop(int width, int height, int depth) : width_(width)
   pid_t server = fork();
   if (server == 0) {
     close(fds[0]);
-    if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+    // Nothing of the test runner's output held open by the server.
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) {
+      _exit(127);
+    }
     std::string fd = std::to_string(fds[1]);
     std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
@@ -62,6 +77,7 @@ VirtualDesktop::VirtualDesktop(int width, int height, int depth) : width_(width)
   close(fds[0]);
   if (number.empty()) return;
   std::string name = ":" + number;
+  XSetErrorHandler(PassOverVanishedWindows);
   display_ = XOpenDisplay(name.c_str());
   if (display_) name_ = name;
 }
