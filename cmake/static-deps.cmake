@@ -5,14 +5,8 @@
 # and Ubuntu has it (apt needs it), and linked in, it would ask for a C library newer than
 # Ubuntu 22.04's (arc4random).
 
-if(NOT WAVLOR_STATIC_PREFIX)
-  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/static-deps.sh --print-prefix
-    OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "The static Allegro and libopenmpt are missing (scripts/static-deps.sh)")
-  endif()
-  set(WAVLOR_STATIC_PREFIX ${prefix} CACHE PATH "Allegro and libopenmpt built as static libraries")
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/library-cache.cmake)
+use_library_cache(WAVLOR_STATIC_PREFIX static-deps.sh "The static Allegro and libopenmpt")
 
 find_package(Threads REQUIRED)
 find_library(STATIC_PNG libpng16.a REQUIRED)

@@ -3,14 +3,8 @@
 # scripts/windows-deps.sh builds them; no recorder. The generator stays native: the programs
 # read the assets the native build wrote, copied beside them.
 
-if(NOT WAVLOR_WINDOWS_DEPS)
-  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/windows-deps.sh --print-prefix
-    OUTPUT_VARIABLE deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "Allegro and libopenmpt for Windows are missing (scripts/windows-deps.sh)")
-  endif()
-  set(WAVLOR_WINDOWS_DEPS ${deps} CACHE PATH "Allegro and libopenmpt built for Windows")
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/library-cache.cmake)
+use_library_cache(WAVLOR_WINDOWS_DEPS windows-deps.sh "Allegro and libopenmpt for Windows")
 set(WAVLOR_ASSET_DIR ${CMAKE_SOURCE_DIR}/build/bin CACHE PATH
   "The native build's folder of programs and assets")
 

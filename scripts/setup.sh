@@ -24,8 +24,8 @@ release_packages=(zip unzip)
 # The Windows build's compilers and DirectX headers; wine runs its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev)
 windows_test_packages=(wine wine64)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils clang libebur128-dev openmpt123
-               chromium zip unzip)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils libxtst-dev clang libebur128-dev
+               openmpt123 chromium zip unzip)
 # A node from elsewhere (nodesource's) brings its own npm, and Debian's npm package would
 # conflict with it.
 command -v npm > /dev/null || test_packages+=(npm)

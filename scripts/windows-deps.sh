@@ -108,6 +108,11 @@ grep -q ALLEGRO_AMD64 allegro-source/include/allegro/platform/almngw32.h
 sed -i 's/^   IDirectDrawPalette_SetEntries(ddpalette, /   if (ddpalette) IDirectDrawPalette_SetEntries(ddpalette, /' \
   allegro-source/src/win/wddraw.c
 grep -q "if (ddpalette) IDirectDrawPalette_SetEntries" allegro-source/src/win/wddraw.c
+# Allegro asks DirectInput for the keyboard at emulation level 2, which wine's DirectInput does
+# not know: the keyboard (ESC, Alt+Enter) would be dead there. Refused, it asks for the plain one.
+sed -i 's/^   hr = IDirectInput_CreateDevice(key_dinput, &GUID_SysKeyboardEm2, &key_dinput_device, NULL);$/&\n   if (FAILED(hr))\n      hr = IDirectInput_CreateDevice(key_dinput, \&GUID_SysKeyboard, \&key_dinput_device, NULL);/' \
+  allegro-source/src/win/wkeybd.c
+grep -q "&GUID_SysKeyboard, &key_dinput_device" allegro-source/src/win/wkeybd.c
 
 step="building Allegro for Windows"
 # The library alone, static, with its DirectX drivers (mingw-w64's headers and import

@@ -1,6 +1,7 @@
 // The shows built for Windows, live under wine on a virtual X desktop (ALSA's null device for
-// wine's sound): a window opens and plays a lit, changing picture, and the window's close button
-// ends the show with status 0.
+// wine's sound): a window opens and plays a lit, changing picture, the keys reach the show (ESC
+// ends a scene that honours it, Alt+Enter goes full screen), and the window's close button ends
+// the show with status 0.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "virtual_desktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -27,12 +29,20 @@ std::string FileText(const std::string &path) {
   return text.str();
 }
 
+// Ends the prefix's wine server and its processes. A server that outlives a show keeps its
+// desktop process on that show's X display, gone with the test: the next show's window would
+// never open.
+void EndWine() {
+  RunProgram("/usr/bin/wineserver", "wineserver", {"-k"}, ".", {{"WINEPREFIX", WINE_PREFIX}}, 30);
+}
+
 // A show started under wine on the desktop, from the Windows programs' folder, with sound
 // through ALSA's null device; its output kept in a file of the scratch folder.
 class WineShow {
  public:
   WineShow(const VirtualDesktop &desktop, const char *program, const std::string &start)
       : scratch_(std::filesystem::path(SCRATCH_DIR) / program) {
+    EndWine();
     std::filesystem::create_directories(scratch_);
     std::ofstream(scratch_ / ".asoundrc") << "pcm.!default { type null }\n";
     output_ = (scratch_ / "output.txt").string();
@@ -47,6 +57,7 @@ class WineShow {
   }
   ~WineShow() {
     if (pid_ > 0) WaitProgram(pid_, 1);
+    EndWine();
   }
   int end(int seconds) {
     int status = WaitProgram(pid_, seconds);
@@ -72,13 +83,15 @@ bool FindShowWindow(VirtualDesktop &desktop, VirtualDesktop::Window *found) {
   return false;
 }
 
-// The share of the window's pixels that are lit (a channel above 48).
-double LitShare(const VirtualDesktop::Picture &picture, const VirtualDesktop::Window &window) {
+// The share of the window's pixels that are lit: a channel above the threshold.
+double LitShare(const VirtualDesktop::Picture &picture, const VirtualDesktop::Window &window,
+                uint32_t threshold = 48) {
   long lit = 0, all = 0;
   for (int y = std::max(window.y, 0); y < std::min(window.y + window.height, picture.height); ++y) {
     for (int x = std::max(window.x, 0); x < std::min(window.x + window.width, picture.width); ++x) {
       uint32_t pixel = picture.at(x, y);
-      lit += ((pixel >> 16) & 0xff) > 48 || ((pixel >> 8) & 0xff) > 48 || (pixel & 0xff) > 48;
+      lit += ((pixel >> 16) & 0xff) > threshold || ((pixel >> 8) & 0xff) > threshold ||
+             (pixel & 0xff) > threshold;
       ++all;
     }
   }
@@ -141,6 +154,32 @@ TEST(WindowsLive, AShowPlaysALitChangingPictureAndEndsWithTheCloseButton) {
   EXPECT_GT(LitShare(first, window), 0.2) << window.width << "x" << window.height;
   EXPECT_GT(LitShare(second, window), 0.2);
   EXPECT_GT(ChangedShare(first, second, window), 0.05);
+  PressCloseButton(desktop, window.id);
+  EXPECT_EQ(show.end(30), 0) << show.output();
+}
+
+TEST(WindowsLive, EscEndsTheLightsAndAltEnterGoesFullScreen) {
+  VirtualDesktop desktop(1024, 768);
+  ASSERT_FALSE(desktop.name().empty());
+  // The lights: a bright wall for about 14 s, then the sparks' night sky.
+  WineShow show(desktop, "wavlor2", "0x200");
+  VirtualDesktop::Window window;
+  ASSERT_TRUE(VirtualDesktop::WaitFor([&] { return FindShowWindow(desktop, &window); }, 60))
+      << show.output();
+  auto brightShare = [&] { return LitShare(desktop.screenshot(), window, 100); };
+  EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return brightShare() > 0.5; }, 5))
+      << "the wall never showed: " << brightShare();
+  desktop.typeKeys(window.id, {XK_Escape});
+  EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return brightShare() < 0.25; }, 4))
+      << "the lights went on after ESC: " << brightShare();
+  desktop.typeKeys(window.id, {XK_Alt_L, XK_Return});
+  EXPECT_TRUE(VirtualDesktop::WaitFor(
+      [&] {
+        return FindShowWindow(desktop, &window) && window.width == desktop.width() &&
+               window.height == desktop.height();
+      },
+      10))
+      << window.width << "x" << window.height;
   PressCloseButton(desktop, window.id);
   EXPECT_EQ(show.end(30), 0) << show.output();
 }

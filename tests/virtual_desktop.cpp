@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,6 +167,37 @@ void VirtualDesktop::pressKeys(unsigned long window, const std::vector<unsigned 
   };
   for (unsigned long symbol : keys) send(symbol, KeyPress, 0);
   for (auto symbol = keys.rbegin(); symbol != keys.rend(); ++symbol) send(*symbol, KeyRelease, 0);
+}
+
+void VirtualDesktop::typeKeys(unsigned long window, const std::vector<unsigned long> &keys) {
+  if (!display_) return;
+  Display *display = Connection(display_);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return;
+  ::Window child;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+                        attributes.height / 2, &x, &y, &child);
+  // The focus on the top-level window that holds it, as a click on it gives.
+  ::Window topLevel = window, root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned int count = 0;
+  while (XQueryTree(display, topLevel, &root, &parent, &children, &count) && parent != root) {
+    if (children) XFree(children);
+    children = nullptr;
+    topLevel = parent;
+  }
+  if (children) XFree(children);
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSetInputFocus(display, topLevel, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto type = [&](unsigned long symbol, bool down) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  for (unsigned long symbol : keys) type(symbol, true);
+  for (auto symbol = keys.rbegin(); symbol != keys.rend(); ++symbol) type(*symbol, false);
 }
 
 bool VirtualDesktop::WaitFor(const std::function<bool()> &test, double seconds) {

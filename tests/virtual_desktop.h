@@ -40,6 +40,9 @@ class VirtualDesktop {
 
   // Presses the keys in order (X key symbols, such as XK_Alt_L), then lets them go in reverse.
   void pressKeys(unsigned long window, const std::vector<unsigned long> &keys);
+  // The same, typed as a keyboard does (XTest) into the window, given the focus with the pointer
+  // over it: for programs that take no sent key events (wine's).
+  void typeKeys(unsigned long window, const std::vector<unsigned long> &keys);
 
   // Takes the server away, as when a display is lost.
   void stop();

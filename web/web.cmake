@@ -2,14 +2,8 @@
 # backend alone, run under node, on Allegro and libopenmpt as scripts/web-deps.sh builds them.
 # The generator stays native: the programs read the assets the native build wrote.
 
-if(NOT WAVLOR_WEB_DEPS)
-  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-deps.sh --print-prefix
-    OUTPUT_VARIABLE deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "Allegro and libopenmpt for WebAssembly are missing (scripts/web-deps.sh)")
-  endif()
-  set(WAVLOR_WEB_DEPS ${deps} CACHE PATH "Allegro and libopenmpt built for WebAssembly")
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/library-cache.cmake)
+use_library_cache(WAVLOR_WEB_DEPS web-deps.sh "Allegro and libopenmpt for WebAssembly")
 set(WAVLOR_ASSET_DIR ${CMAKE_SOURCE_DIR}/build/bin CACHE PATH
   "The native build's folder of programs and assets")
 
