@@ -184,7 +184,11 @@ class Live : public Platform {
   }
 
   BITMAP *display() const { return display_.display(); }
-  void endScaledDisplay() { display_.end(); }
+  void endScaledDisplay() {
+    // A failure that closed Allegro itself (a missing datafile) has no bitmap left to destroy:
+    // Allegro destroys none once closed, and the process is ending.
+    if (system_driver) display_.end();
+  }
 
  private:
   // The picture drawn onto the display, after a change between window and full screen asked

@@ -38,6 +38,19 @@ std::string LogPathBesideProgram() {
   return path + ".log";
 }
 
+// Reopens a standard stream onto the log. wine's C library reopens no stream that has no file
+// (as a program started without a console has none): such a stream is first given one.
+bool ReopenOnLog(FILE *stream) {
+  if (std::freopen(logPath.c_str(), "a", stream)) return true;
+#ifndef _UCRT
+  if (_fileno(stream) < 0) {
+    stream->_file = _open("NUL", _O_WRONLY);
+    if (stream->_file >= 0 && std::freopen(logPath.c_str(), "a", stream)) return true;
+  }
+#endif
+  return false;
+}
+
 void SendTextSomewhere() {
   if (StandardHandleSet(STD_OUTPUT_HANDLE) && StandardHandleSet(STD_ERROR_HANDLE)) return;
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -54,7 +67,7 @@ void SendTextSomewhere() {
   std::fclose(log);
   // Both streams appending to the one log, unbuffered, in the order they were written.
   for (FILE *stream : {stdout, stderr}) {
-    if (std::freopen(logPath.c_str(), "a", stream)) std::setvbuf(stream, nullptr, _IONBF, 0);
+    if (ReopenOnLog(stream)) std::setvbuf(stream, nullptr, _IONBF, 0);
   }
 }
 

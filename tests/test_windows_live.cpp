@@ -1,7 +1,8 @@
 // The shows built for Windows, live under wine on a virtual X desktop (ALSA's null device for
 // wine's sound): a window opens and plays a lit, changing picture, the keys reach the show (ESC
 // ends a scene that honours it, Alt+Enter goes full screen), and the window's close button ends
-// the show with status 0.
+// the show with status 0. Started without a console, a failure is written to the log beside
+// the program and shown in a message box.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "run_program.h"
 #include "virtual_desktop.h"
@@ -40,13 +42,18 @@ void EndWine() {
 // through ALSA's null device; its output kept in a file of the scratch folder.
 class WineShow {
  public:
+  // In the Windows programs' folder, started as from a console.
   WineShow(const VirtualDesktop &desktop, const char *program, const std::string &start)
+      : WineShow(desktop, program, start, WINDOWS_BIN, {std::string(program) + ".exe"}) {}
+  // In `folder`, started with `arguments` to wine.
+  WineShow(const VirtualDesktop &desktop, const char *program, const std::string &start,
+           const std::string &folder, const std::vector<std::string> &arguments)
       : scratch_(std::filesystem::path(SCRATCH_DIR) / program) {
     EndWine();
     std::filesystem::create_directories(scratch_);
     std::ofstream(scratch_ / ".asoundrc") << "pcm.!default { type null }\n";
     output_ = (scratch_ / "output.txt").string();
-    pid_ = StartProgram(kWine, "wine", {std::string(program) + ".exe"}, WINDOWS_BIN,
+    pid_ = StartProgram(kWine, "wine", arguments, folder,
                         {{"DISPLAY", desktop.name()},
                          {"HOME", scratch_.string()},
                          {"WINEPREFIX", WINE_PREFIX},
@@ -182,4 +189,39 @@ TEST(WindowsLive, EscEndsTheLightsAndAltEnterGoesFullScreen) {
       << window.width << "x" << window.height;
   PressCloseButton(desktop, window.id);
   EXPECT_EQ(show.end(30), 0) << show.output();
+}
+
+TEST(WindowsLive, AFailureWithoutAConsoleIsLoggedAndShownInAMessageBox) {
+  VirtualDesktop desktop(1024, 768);
+  ASSERT_FALSE(desktop.name().empty());
+  // wavlor2 without its datafile, started as a double click starts it: no console, no handles.
+  std::filesystem::path folder = std::filesystem::path(SCRATCH_DIR) / "no-datafile";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const char *file : {"wavlor2.exe", "wavlor2.xm"}) {
+    std::filesystem::copy_file(std::filesystem::path(WINDOWS_BIN) / file, folder / file);
+  }
+  std::string program = (folder / "wavlor2.exe").string();
+  WineShow show(desktop, "wavlor2", "", folder.string(), {"start", "/wait", "/unix", program});
+  std::string log = (folder / "wavlor2.log").string();
+  EXPECT_TRUE(VirtualDesktop::WaitFor(
+      [&] { return FileText(log).find("  Error loading wavlor2.dat!") != std::string::npos; }, 60))
+      << "log: " << FileText(log) << "output: " << show.output();
+  EXPECT_NE(FileText(log).find("wavlor2.dat: cannot be read"), std::string::npos) << FileText(log);
+  // The box: a window smaller than any picture of the show, lit (a light grey box).
+  VirtualDesktop::Window box;
+  auto findBox = [&] {
+    for (const VirtualDesktop::Window &window : desktop.shownWindows()) {
+      if (window.width > 100 && window.width < 640 && window.height > 50 && window.height < 300) {
+        box = window;
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(VirtualDesktop::WaitFor(findBox, 30));
+  EXPECT_GT(LitShare(desktop.screenshot(), box, 160), 0.5);
+  // Its OK button ends the program with the datafile's status.
+  desktop.typeKeys(box.id, {XK_Return});
+  EXPECT_EQ(show.end(30), 201) << show.output();
 }
