@@ -1,11 +1,13 @@
 // The show benchmark: plays each whole show headless, without video, and reports where the time
-// goes scene by scene, how long start-up takes, the speed against real time and the memory used.
+// goes scene by scene, how long start-up takes, the speed against real time and the memory used;
+// it also plays the WebAssembly build of each show under node and compares the two.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,15 +25,16 @@ struct ShowTargets {
   const char *program;
   double startupMs;  // start-up to the first scene, at most
 };
-const ShowTargets kShows[] = {{"wavlor", 60.0}, {"wavlor2", 120.0}};
+const ShowTargets kShows[] = {{"wavlor", 60.0}, {"wavlor2", 60.0}};
 
 constexpr double kRetraceRate = 70.0;
-constexpr double kSpeedWithoutReport = 100.0;  // times real time, at least
+constexpr double kSpeedWithoutReport = 200.0;  // times real time, at least
 constexpr double kSpeedWithReport = 60.0;
 constexpr double kMeanFrameMs = 0.14;  // at most
 constexpr double kSceneMedianMs = 0.5;
 constexpr double kSceneWorstMs = 1.0;
 constexpr double kPeakMemoryMb = 32.0;
+constexpr double kWebToNativeCpu = 1.5;  // the whole process under node against native, at most
 
 struct Scene {
   std::string name;
@@ -50,7 +53,30 @@ struct ShowRun {
   double showWallMs = 0, showCpuMs = 0;        // from the first scene to the end of the process
   int showTicks = 0;
   double peakMemoryMb = 0;
+  // The whole process as the system counts it: under node that includes its start-up and the
+  // threads that compile the WebAssembly, which the frame times do not see.
+  double processCpuMs = 0, processWallMs = 0;
 };
+
+// How a show is started: the folder it reads its files from and the command line.
+struct ShowCommand {
+  std::string dir;
+  std::vector<std::string> argv;
+};
+
+ShowCommand NativeCommand(const std::string &binDir, const std::string &program) {
+  return {binDir, {binDir + "/" + program}};
+}
+ShowCommand WebCommand(const std::string &node, const std::string &webDir,
+                       const std::string &program) {
+  return {webDir, {node, program + ".js"}};
+}
+
+std::string Describe(const ShowCommand &command) {
+  std::string text;
+  for (const std::string &word : command.argv) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
 
 long long MonotonicNs() {
   timespec now{};
@@ -143,7 +169,7 @@ void SplitIntoScenes(const std::vector<Event> &events, long long spawnNs, ShowRu
   run->showTicks = end.tick - firstScene->tick;
 }
 
-ShowRun RunShow(const std::string &binDir, const std::string &program, const std::string &scratch,
+ShowRun RunShow(const ShowCommand &command, const std::string &program, const std::string &scratch,
                 bool withReport) {
   ShowRun run;
   std::string timesPath = scratch + "/" + program + ".times";
@@ -152,35 +178,41 @@ ShowRun RunShow(const std::string &binDir, const std::string &program, const std
   std::vector<char *> envp;
   for (std::string &entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string path = binDir + "/" + program;
+  std::vector<std::string> words = command.argv;
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::string what = Describe(command);
 
   long long spawnNs = MonotonicNs();
   pid_t child = fork();
   if (child == 0) {
     // The shows read their files from the working directory; their console text is not wanted.
     int quiet = open("/dev/null", O_WRONLY);
-    if (chdir(binDir.c_str()) != 0 || quiet < 0) _exit(127);
+    if (chdir(command.dir.c_str()) != 0 || quiet < 0) _exit(127);
     dup2(quiet, 1);
     dup2(quiet, 2);
-    char *argv[] = {path.data(), nullptr};
-    execve(path.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (child < 0) {
-    run.failure = "cannot start " + path;
+    run.failure = "cannot start " + what;
     return run;
   }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
+  run.processWallMs = (MonotonicNs() - spawnNs) / 1e6;
+  auto ms = [](const timeval &time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+  run.processCpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   run.peakMemoryMb = usage.ru_maxrss / 1024.0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    run.failure = path + " did not end with status 0";
+    run.failure = what + " (in " + command.dir + ") did not end with status 0";
     return run;
   }
   std::vector<Event> events;
   if (!ReadEvents(timesPath, &events)) {
-    run.failure = path + " wrote no complete frame times (WAVLOR_TIMES)";
+    run.failure = what + " wrote no complete frame times (WAVLOR_TIMES)";
     return run;
   }
   SplitIntoScenes(events, spawnNs, &run);
@@ -203,6 +235,16 @@ double Median(std::vector<double> values) {
 }
 double Max(const std::vector<double> &values) {
   return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+// The nearest-rank percentile: a time that this fraction of the frames do not exceed.
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t rank = size_t(std::ceil(fraction * values.size()));
+  return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+double P95(const std::vector<double> &values) {
+  return Percentile(values, 0.95);
 }
 
 double Speed(int ticks, double ms) {
@@ -259,6 +301,7 @@ struct ShowFigures {
   double medianSpeedCpu, medianSpeedReportCpu;  // the typical run, beside the best
   double meanFrameMs;
   double peakMemoryMb;
+  double processCpuMs, processWallMs;  // the runs without the report
 };
 
 ShowFigures Summarise(const std::vector<ShowRun> &plain, const std::vector<ShowRun> &reported) {
@@ -266,6 +309,7 @@ ShowFigures Summarise(const std::vector<ShowRun> &plain, const std::vector<ShowR
   figures.framesAligned = SameFramesInEveryRun(plain);
   figures.scenes = BestFrames(plain, figures.framesAligned);
   std::vector<double> startupWall, startupCpu, speedWall, speedCpu, reportWall, reportCpu, memory;
+  std::vector<double> processCpu, processWall;
   std::vector<double> allFrames;
   for (const Scene &scene : figures.scenes) {
     allFrames.insert(allFrames.end(), scene.frameMs.begin(), scene.frameMs.end());
@@ -276,6 +320,8 @@ ShowFigures Summarise(const std::vector<ShowRun> &plain, const std::vector<ShowR
     speedWall.push_back(Speed(run.showTicks, run.showWallMs));
     speedCpu.push_back(Speed(run.showTicks, run.showCpuMs));
     memory.push_back(run.peakMemoryMb);
+    processCpu.push_back(run.processCpuMs);
+    processWall.push_back(run.processWallMs);
   }
   for (const ShowRun &run : reported) {
     reportWall.push_back(Speed(run.showTicks, run.showWallMs));
@@ -295,6 +341,8 @@ ShowFigures Summarise(const std::vector<ShowRun> &plain, const std::vector<ShowR
   figures.medianSpeedReportCpu = Median(reportCpu);
   figures.meanFrameMs = Mean(allFrames);
   figures.peakMemoryMb = Max(memory);
+  figures.processCpuMs = least(processCpu);
+  figures.processWallMs = least(processWall);
   return figures;
 }
 
@@ -320,13 +368,13 @@ void PrintProgram(const ShowTargets &show, const ShowFigures &figures, int runs)
               runs == 1                ? "one run"
               : figures.framesAligned ? "each frame at its best over the runs"
                                       : "the runs pooled");
-  std::printf("  %-18s %7s %9s %9s %9s %9s %10s\n", "scene", "frames", "mean ms", "median ms",
-              "max ms", "wall med", "set-up ms");
+  std::printf("  %-18s %7s %9s %9s %9s %9s %9s %10s\n", "scene", "frames", "mean ms", "median ms",
+              "p95 ms", "max ms", "wall med", "set-up ms");
   const Scene *slowest = nullptr, *worst = nullptr;
   for (const Scene &scene : figures.scenes) {
-    std::printf("  %-18s %7zu %9.4f %9.4f %9.4f %9.4f %10.3f\n", scene.name.c_str(),
+    std::printf("  %-18s %7zu %9.4f %9.4f %9.4f %9.4f %9.4f %10.3f\n", scene.name.c_str(),
                 scene.frameMs.size(), Mean(scene.frameMs), Median(scene.frameMs),
-                Max(scene.frameMs), Median(scene.wallMs), scene.setUpMs);
+                P95(scene.frameMs), Max(scene.frameMs), Median(scene.wallMs), scene.setUpMs);
     if (!slowest || Median(scene.frameMs) > Median(slowest->frameMs)) slowest = &scene;
     if (!worst || Max(scene.frameMs) > Max(worst->frameMs)) worst = &scene;
   }
@@ -377,6 +425,7 @@ void PrintProgram(const ShowTargets &show, const ShowFigures &figures, int runs)
     PrintFigure(program, scene.name, "mean_frame_ms", Mean(scene.frameMs));
     PrintFigure(program, scene.name, "median_frame_ms", Median(scene.frameMs), "<=", kSceneMedianMs,
                 Median(scene.frameMs) <= kSceneMedianMs);
+    PrintFigure(program, scene.name, "p95_frame_ms", P95(scene.frameMs));
     PrintFigure(program, scene.name, "max_frame_ms", Max(scene.frameMs), "<=", kSceneWorstMs,
                 Max(scene.frameMs) <= kSceneWorstMs);
     PrintFigure(program, scene.name, "median_frame_wall_ms", Median(scene.wallMs));
@@ -399,8 +448,123 @@ void PrintProgram(const ShowTargets &show, const ShowFigures &figures, int runs)
               figures.peakMemoryMb <= kPeakMemoryMb);
 }
 
+const Scene *FindScene(const std::vector<Scene> &scenes, const std::string &name) {
+  for (const Scene &scene : scenes) {
+    if (scene.name == name) return &scene;
+  }
+  return nullptr;
+}
+
+std::vector<double> AllWallFrames(const std::vector<Scene> &scenes) {
+  std::vector<double> frames;
+  for (const Scene &scene : scenes) {
+    frames.insert(frames.end(), scene.wallMs.begin(), scene.wallMs.end());
+  }
+  return frames;
+}
+
+double Ratio(double part, double whole) {
+  return whole > 0 ? part / whole : 0;
+}
+
+// The same show under node beside the native one. Node keeps no CPU clock for a frame, so the
+// frames are compared by wall-clock time on both sides; the whole process is compared by the CPU
+// time the system counted for it.
+void PrintWebComparison(const char *program, const ShowFigures &native, const ShowFigures &web,
+                        int runs) {
+  std::printf(
+      "\n%s under node against native (%d run%s each; frame times are wall-clock on both "
+      "sides, %s)\n\n",
+      program, runs, runs == 1 ? "" : "s",
+      runs == 1                                   ? "one run"
+      : native.framesAligned && web.framesAligned ? "each frame at its best over the runs"
+                                                  : "the runs pooled");
+  std::printf("  %-18s %12s %12s %12s %12s %12s\n", "scene", "native med", "native p95", "node med",
+              "node p95", "node/native");
+  auto line = [](const std::string &name, const std::vector<double> &nativeMs,
+                 const std::vector<double> &webMs) {
+    std::printf("  %-18s %12.4f %12.4f %12.4f %12.4f %11.2fx\n", name.c_str(), Median(nativeMs),
+                P95(nativeMs), Median(webMs), P95(webMs), Ratio(Median(webMs), Median(nativeMs)));
+  };
+  const std::vector<double> none;
+  for (const Scene &scene : native.scenes) {
+    const Scene *onWeb = FindScene(web.scenes, scene.name);
+    line(scene.name, scene.wallMs, onWeb ? onWeb->wallMs : none);
+  }
+  line("(whole show)", AllWallFrames(native.scenes), AllWallFrames(web.scenes));
+
+  double cpuRatio = Ratio(web.processCpuMs, native.processCpuMs);
+  bool cpuMet = cpuRatio <= kWebToNativeCpu;
+  std::printf("\n  %-34s %12s %12s %12s   %-12s %s\n", "whole process (best run)", "native", "node",
+              "node/native", "target", "verdict");
+  auto row = [](const char *what, const char *unit, double scale, double nativeValue,
+                double webValue, const char *target = "", const char *verdict = "") {
+    char nativeText[32], webText[32], ratio[32];
+    std::snprintf(nativeText, sizeof nativeText, "%.*f %s", scale == 1 ? 1 : 3, nativeValue / scale,
+                  unit);
+    std::snprintf(webText, sizeof webText, "%.*f %s", scale == 1 ? 1 : 3, webValue / scale, unit);
+    std::snprintf(ratio, sizeof ratio, "%.2fx", Ratio(webValue, nativeValue));
+    std::printf("  %-34s %12s %12s %12s", what, nativeText, webText, ratio);
+    if (*target) std::printf("   %-12s %s", target, verdict);
+    std::printf("\n");
+  };
+  char target[32];
+  std::snprintf(target, sizeof target, "<= %gx", kWebToNativeCpu);
+  row("start-up to the first scene, wall", "ms", 1, native.startupWallMs, web.startupWallMs);
+  row("CPU time, user + system", "s", 1e3, native.processCpuMs, web.processCpuMs, target,
+      Verdict(cpuMet));
+  row("wall-clock time", "s", 1e3, native.processWallMs, web.processWallMs);
+
+  std::printf("\n");
+  for (const Scene &scene : native.scenes) {
+    const Scene *onWeb = FindScene(web.scenes, scene.name);
+    const std::vector<double> &webMs = onWeb ? onWeb->wallMs : none;
+    PrintFigure(program, scene.name, "p95_frame_wall_ms", P95(scene.wallMs));
+    PrintFigure(program, scene.name, "web_median_frame_ms", Median(webMs));
+    PrintFigure(program, scene.name, "web_p95_frame_ms", P95(webMs));
+    PrintFigure(program, scene.name, "web_to_native_median_ratio",
+                Ratio(Median(webMs), Median(scene.wallMs)));
+  }
+  std::vector<double> nativeAll = AllWallFrames(native.scenes), webAll = AllWallFrames(web.scenes);
+  PrintFigure(program, "", "median_frame_wall_ms", Median(nativeAll));
+  PrintFigure(program, "", "web_median_frame_ms", Median(webAll));
+  PrintFigure(program, "", "web_p95_frame_ms", P95(webAll));
+  PrintFigure(program, "", "web_to_native_median_ratio", Ratio(Median(webAll), Median(nativeAll)));
+  PrintFigure(program, "", "web_startup_wall_ms", web.startupWallMs);
+  PrintFigure(program, "", "native_cpu_s", native.processCpuMs / 1e3);
+  PrintFigure(program, "", "web_cpu_s", web.processCpuMs / 1e3);
+  PrintFigure(program, "", "web_to_native_cpu_ratio", cpuRatio, "<=", kWebToNativeCpu, cpuMet);
+  PrintFigure(program, "", "native_process_wall_s", native.processWallMs / 1e3);
+  PrintFigure(program, "", "web_process_wall_s", web.processWallMs / 1e3);
+}
+
+// Node as the shell would find it, or where a system install puts it.
+std::string FindNode() {
+  const char *path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::string candidate = (folder.empty() ? "." : folder) + "/node";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return access("/usr/bin/node", X_OK) == 0 ? "/usr/bin/node" : "";
+}
+
+// Why the node side cannot be played, or nothing when it can.
+std::string WhyNoWeb(const std::string &node, const std::string &webDir, const std::string &only) {
+  if (node.empty()) return "no node on the PATH";
+  for (const ShowTargets &show : kShows) {
+    if (!only.empty() && only != show.program) continue;
+    std::string script = webDir + "/" + show.program + ".js";
+    if (access(script.c_str(), R_OK) != 0) return "no " + script;
+  }
+  return "";
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: show_bench [--runs N] [--only wavlor|wavlor2] [--bin DIR]\n");
+  std::fprintf(stderr,
+               "usage: show_bench [--runs N] [--only wavlor|wavlor2] [--bin DIR] [--web DIR] "
+               "[--no-web]\n");
   return 2;
 }
 
@@ -408,9 +572,14 @@ int Usage() {
 
 int main(int argc, char **argv) {
   int runs = 1;
-  std::string only, binDir = SHOW_DIR;
+  std::string only, binDir = SHOW_DIR, webDir = WEB_SHOW_DIR;
+  bool withWeb = true;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option == "--no-web") {
+      withWeb = false;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     if (option == "--runs") {
       runs = std::atoi(argv[++i]);
@@ -419,6 +588,8 @@ int main(int argc, char **argv) {
       only = argv[++i];
     } else if (option == "--bin") {
       binDir = argv[++i];
+    } else if (option == "--web") {
+      webDir = argv[++i];
     } else {
       return Usage();
     }
@@ -435,23 +606,47 @@ int main(int argc, char **argv) {
       "it, also counts the waits for a core. Other work only adds time, so each frame and\n"
       "each whole-show figure is taken at its best over the runs.\n",
       runs, runs == 1 ? "" : "s");
+  std::string node = withWeb ? FindNode() : "";
+  if (withWeb) {
+    std::string whyNot = WhyNoWeb(node, webDir, only);
+    if (!whyNot.empty()) std::printf("The node side is skipped: %s.\n", whyNot.c_str());
+    withWeb = whyNot.empty();
+  }
+  if (withWeb) {
+    std::printf(
+        "Beside each native run, the WebAssembly build is played without the report\n"
+        "under %s, from %s.\n",
+        node.c_str(), webDir.c_str());
+  }
   int status = 0;
+  auto play = [&](const ShowCommand &command, const char *program, bool withReport,
+                  std::vector<ShowRun> *played) {
+    ShowRun run = RunShow(command, program, scratch, withReport);
+    if (!run.ok) {
+      std::fprintf(stderr, "show_bench: %s\n", run.failure.c_str());
+      status = 1;
+      return false;
+    }
+    played->push_back(std::move(run));
+    return true;
+  };
   for (const ShowTargets &show : kShows) {
     if (!only.empty() && only != show.program) continue;
-    std::vector<ShowRun> plain, reported;
-    for (int i = 0; i < 2 * runs; ++i) {
-      bool withReport = i % 2 == 1;
-      ShowRun run = RunShow(binDir, show.program, scratch, withReport);
-      if (!run.ok) {
-        std::fprintf(stderr, "show_bench: %s\n", run.failure.c_str());
-        status = 1;
-        break;
-      }
-      (withReport ? reported : plain).push_back(std::move(run));
+    ShowCommand native = NativeCommand(binDir, show.program);
+    ShowCommand web = WebCommand(node, webDir, show.program);
+    // The two sides take turns, so that other work on the machine falls on both alike.
+    std::vector<ShowRun> plain, reported, onWeb;
+    bool nativeOk = true, webOk = withWeb;
+    for (int i = 0; i < runs && nativeOk; ++i) {
+      nativeOk =
+          play(native, show.program, false, &plain) && play(native, show.program, true, &reported);
+      if (webOk) webOk = play(web, show.program, false, &onWeb);
     }
-    if (plain.size() == size_t(runs) && reported.size() == size_t(runs)) {
-      PrintProgram(show, Summarise(plain, reported), runs);
-    }
+    if (!nativeOk) continue;
+    ShowFigures figures = Summarise(plain, reported);
+    PrintProgram(show, figures, runs);
+    // Node's runs are summed up like the native ones; only their wall-clock fields mean anything.
+    if (webOk) PrintWebComparison(show.program, figures, Summarise(onWeb, {}), runs);
   }
   rmdir(scratch);
   std::fflush(stdout);

@@ -2,6 +2,9 @@
 // fading, and wavlor's colour maps.
 #include <algorithm>
 #include <cstring>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "variant.h"
 
@@ -68,11 +71,48 @@ void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
   }
 }
 
+#ifdef __wasm_simd128__
+namespace {
+
+// The colours of eight indices, one lane each.
+v128_t LookUpLanes(const ColorLookup &table, v128_t index) {
+  return wasm_u16x8_make(
+      table[wasm_u16x8_extract_lane(index, 0)], table[wasm_u16x8_extract_lane(index, 1)],
+      table[wasm_u16x8_extract_lane(index, 2)], table[wasm_u16x8_extract_lane(index, 3)],
+      table[wasm_u16x8_extract_lane(index, 4)], table[wasm_u16x8_extract_lane(index, 5)],
+      table[wasm_u16x8_extract_lane(index, 6)], table[wasm_u16x8_extract_lane(index, 7)]);
+}
+
+}  // namespace
+#endif
+
 void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
                   bitmap_color_depth(layerLow) == 8);
   int w = std::min({dest->w, layerHigh->w, layerLow->w});
   int h = std::min({dest->h, layerHigh->h, layerLow->h});
+#ifdef __wasm_simd128__
+  // WebAssembly has no vector form of the byte interleave below and runs the lookups as plain
+  // loads and stores at less than half the native speed: there the indices of 16 pixels are
+  // interleaved in one shuffle each half, and their colours gathered into the lanes of two
+  // vector stores.
+  constexpr int kLanes = 16;
+  for (int y = h - 1; y >= 0; --y) {
+    auto *out = reinterpret_cast<uint16_t *>(dest->line[y]);
+    const uint8_t *high = layerHigh->line[y], *low = layerLow->line[y];
+    int x = 0;
+    for (; x + kLanes <= w; x += kLanes) {
+      v128_t highBytes = wasm_v128_load(high + x), lowBytes = wasm_v128_load(low + x);
+      v128_t first = wasm_i8x16_shuffle(lowBytes, highBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
+                                        5, 21, 6, 22, 7, 23);
+      v128_t second = wasm_i8x16_shuffle(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                         28, 13, 29, 14, 30, 15, 31);
+      wasm_v128_store(out + x, LookUpLanes(table, first));
+      wasm_v128_store(out + x + 8, LookUpLanes(table, second));
+    }
+    for (; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
+  }
+#else
   // The indices of a stretch of row are made first, 16 at a time in a byte interleave GCC
   // vectorises; the lookups then run as bare loads and stores.
   constexpr int kBlock = 16, kStretch = 320;
@@ -93,6 +133,7 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
       for (x = 0; x < count; ++x) out[start + x] = table[index[x]];
     }
   }
+#endif
 }
 
 void AddRowSaturatedByPixel(uint16_t *out, const uint16_t *in, int count) {

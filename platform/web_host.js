@@ -223,10 +223,14 @@ const WebHost = {
     if (this.stopped) return;
     Module.picturePosition = position;
     if (!this.canvasContext) return;
-    if (!this.image || this.image.width !== width || this.image.height !== height) {
-      this.image = new ImageData(width, height);
+    // The canvas reads the program's pixels where they lie: the image is a view of its memory,
+    // made again only when the pixels move or the memory grows (which replaces its buffer).
+    const image = this.image;
+    if (!image || image.width !== width || image.height !== height ||
+        image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pointer) {
+      this.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, 4 * width * height),
+                                 width, height);
     }
-    this.image.data.set(HEAPU8.subarray(pointer, pointer + 4 * width * height));
     this.canvasContext.putImageData(this.image, 0, 0);
     if (Module.onFrame) Module.onFrame();
   },

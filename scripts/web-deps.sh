@@ -124,6 +124,11 @@ mkdir allegro-source openmpt-source
 tar -xf "$allegro_tarball" -C allegro-source --strip-components=1
 tar -xf "$openmpt_tarball" -C openmpt-source --strip-components=1
 
+# Both libraries with the programs' code generation (web/web.cmake): SIMD, and bulk memory, by
+# which every memcpy, memmove and memset is one instruction rather than a call into JavaScript
+# (Allegro's blits copy row by row).
+code_flags="-msimd128 -mbulk-memory"
+
 step="building Allegro for WebAssembly"
 # Emscripten's toolchain file directly: emcmake adds a test emulator flag that node 20 refuses.
 # Memory bitmaps, datafiles, fixed-point and 3D maths are all the shows use: no drivers, no
@@ -134,6 +139,7 @@ allegro_options=(-DSHARED=off -DRT_LIBRARY=c -DMAGIC_MAIN=off -DWANT_MODULES=off
   -DWANT_LINUX_TSLIB=off -DWANT_ALLEGROGL=off -DWANT_LOADPNG=off -DWANT_LOGG=off
   -DWANT_JPGALLEG=off -DWANT_EXAMPLES=off -DWANT_TOOLS=off -DWANT_TESTS=off -DWANT_DOCS=off)
 cmake -S allegro-source -B allegro-build -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS="$code_flags" \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DCMAKE_INSTALL_PREFIX="$prefix" "${allegro_options[@]}" >> "$log" 2>&1
 cmake --build allegro-build -j "$jobs" --target allegro >> "$log" 2>&1
@@ -145,7 +151,7 @@ openmpt_options=(--disable-shared --enable-static --disable-openmpt123 --disable
   --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio
   --without-portaudiocpp --without-sdl2 --without-sndfile --without-flac)
 # Optimised without debugging information, as Allegro's Release build is.
-(cd openmpt-source && export CFLAGS=-O2 CXXFLAGS=-O2 &&
+(cd openmpt-source && export CFLAGS="-O2 $code_flags" CXXFLAGS="-O2 $code_flags" &&
   emconfigure ./configure --host=wasm32-unknown-linux --prefix="$prefix" "${openmpt_options[@]}" &&
   emmake make -j "$jobs" && make install) >> "$log" 2>&1
 

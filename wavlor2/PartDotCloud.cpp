@@ -48,6 +48,18 @@ void DrawBreathingPicture(BITMAP *layer, int f) {
                int(1.6 * s), s);
 }
 
+// 5 * v / 6, in the form each target vectorises. GCC divides 16-bit lanes by a constant (16
+// bits are all 5 * 255 needs, so the lanes stay narrow); WebAssembly has no 16-bit multiply-high
+// and would divide lane by lane, so there it is a 32-bit multiply and shift, exact for every
+// 5 * v up to 5 * 255.
+[[gnu::always_inline]] inline uint8_t FiveSixths(uint8_t v) {
+#ifdef __wasm_simd128__
+  return uint8_t((uint32_t(5 * v) * 43691u) >> 18);
+#else
+  return uint8_t(uint16_t(5 * v) / uint16_t(6));
+#endif
+}
+
 }  // namespace
 
 void FadeTrailsByPixel(BITMAP *layer) {
@@ -60,7 +72,7 @@ void FadeTrailsByPixel(BITMAP *layer) {
 }
 
 void FadeTrails(BITMAP *layer) {
-  // Worked out rather than looked up, 16 pixels at a time: GCC vectorises the division by a
+  // Worked out rather than looked up, 16 pixels at a time: compilers vectorise the division by a
   // constant, never a table lookup.
   constexpr int kBlock = 16;
   const int w = layer->w;
@@ -69,9 +81,7 @@ void FadeTrails(BITMAP *layer) {
     int x = 0;
     for (; x + kBlock <= w; x += kBlock) {
       for (int i = 0; i < kBlock; ++i) {
-        // Kept to 16 bits, which is all 5 * 255 needs, so the lanes stay narrow.
-        auto faded = uint8_t(uint16_t(5 * row[x + i]) / uint16_t(6));
-        row[x + i] = std::max(faded, uint8_t(kTrailFloor));
+        row[x + i] = std::max(FiveSixths(row[x + i]), uint8_t(kTrailFloor));
       }
     }
     for (; x < w; ++x) row[x] = uint8_t(std::max(5 * row[x] / 6, kTrailFloor));

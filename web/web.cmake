@@ -7,6 +7,12 @@ use_library_cache(WAVLOR_WEB_DEPS web-deps.sh "Allegro and libopenmpt for WebAss
 set(WAVLOR_ASSET_DIR ${CMAKE_SOURCE_DIR}/build/bin CACHE PATH
   "The native build's folder of programs and assets")
 
+# WebAssembly SIMD, which the kernels written 16 pixels at a time map onto, and bulk memory:
+# memcpy, memmove and memset as single instructions instead of calls into JavaScript. Every
+# browser and node that plays the page has both; the libraries are built the same way.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-msimd128 -mbulk-memory)
+
 # The libraries under the names the native build finds them by.
 add_library(PkgConfig::ALLEGRO INTERFACE IMPORTED)
 target_include_directories(PkgConfig::ALLEGRO INTERFACE ${WAVLOR_WEB_DEPS}/include)

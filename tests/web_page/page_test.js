@@ -935,6 +935,13 @@ function Median(values) {
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
 }
 
+// The nearest-rank percentile: a time that this fraction of the values do not exceed.
+function Percentile(values, fraction) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const rank = Math.min(Math.max(Math.ceil(fraction * sorted.length), 1), sorted.length);
+  return sorted.length ? sorted[rank - 1] : 0;
+}
+
 // How soon each scene shows when its button in the list is clicked while the show plays (the
 // program and its files loaded): the time from the click to the first picture, which with the
 // scenes before it passed unseen is the chosen scene's.
@@ -1022,6 +1029,7 @@ async function Figures(browser, base) {
       const median = Median(scene.times);
       console.log(`figure show=${show} scene=${scene.name} frames=${scene.times.length}` +
                   ` median_frame_ms=${median.toFixed(2)}` +
+                  ` p95_frame_ms=${Percentile(scene.times, 0.95).toFixed(2)}` +
                   ` worst_frame_ms=${Math.max(0, ...scene.times).toFixed(2)}`);
       if (median > slowest.median) slowest = {name: scene.name, median};
     }
