@@ -103,10 +103,10 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
     int x = 0;
     for (; x + kLanes <= w; x += kLanes) {
       v128_t highBytes = wasm_v128_load(high + x), lowBytes = wasm_v128_load(low + x);
-      v128_t first = wasm_i8x16_shuffle(lowBytes, highBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
-                                        5, 21, 6, 22, 7, 23);
-      v128_t second = wasm_i8x16_shuffle(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12,
-                                         28, 13, 29, 14, 30, 15, 31);
+      v128_t first = wasm_i8x16_shuffle(lowBytes, highBytes, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                        21, 6, 22, 7, 23);
+      v128_t second = wasm_i8x16_shuffle(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                         13, 29, 14, 30, 15, 31);
       wasm_v128_store(out + x, LookUpLanes(table, first));
       wasm_v128_store(out + x + 8, LookUpLanes(table, second));
     }
