@@ -113,6 +113,15 @@ grep -q "if (ddpalette) IDirectDrawPalette_SetEntries" allegro-source/src/win/wd
 sed -i 's/^   hr = IDirectInput_CreateDevice(key_dinput, &GUID_SysKeyboardEm2, &key_dinput_device, NULL);$/&\n   if (FAILED(hr))\n      hr = IDirectInput_CreateDevice(key_dinput, \&GUID_SysKeyboard, \&key_dinput_device, NULL);/' \
   allegro-source/src/win/wkeybd.c
 grep -q "&GUID_SysKeyboard, &key_dinput_device" allegro-source/src/win/wkeybd.c
+# Allegro's window thread peeks at a message and then waits in GetMessage for it; a message gone
+# by then (under wine at times) leaves it asleep there, deaf to the input events it serves, and
+# install_keyboard waits for ever for it to register the keyboard's: the show hangs before its
+# window opens. The thread takes what it peeks instead.
+sed -i -e 's/^         while (PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE)) {$/         while (PeekMessage(\&msg, NULL, 0, 0, PM_REMOVE)) {/' \
+  -e 's/^            if (GetMessage(&msg, NULL, 0, 0)) {$/            if (msg.message != WM_QUIT) {/' \
+  allegro-source/src/win/wwnd.c
+grep -q "PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)" allegro-source/src/win/wwnd.c
+grep -q "if (msg.message != WM_QUIT) {" allegro-source/src/win/wwnd.c
 
 step="building Allegro for Windows"
 # The library alone, static, with its DirectX drivers (mingw-w64's headers and import

@@ -220,7 +220,9 @@ TEST(WindowsLive, AFailureWithoutAConsoleIsLoggedAndShownInAMessageBox) {
     return false;
   };
   ASSERT_TRUE(VirtualDesktop::WaitFor(findBox, 30));
-  EXPECT_GT(LitShare(desktop.screenshot(), box, 160), 0.5);
+  // wine shows the box before it paints it.
+  auto boxLit = [&] { return LitShare(desktop.screenshot(), box, 160); };
+  EXPECT_TRUE(VirtualDesktop::WaitFor([&] { return boxLit() > 0.5; }, 5)) << boxLit();
   // Its OK button ends the program with the datafile's status.
   desktop.typeKeys(box.id, {XK_Return});
   EXPECT_EQ(show.end(30), 201) << show.output();
