@@ -2,6 +2,7 @@
 #include "jgmod.h"
 
 #include <libopenmpt/libopenmpt.h>
+#include <libopenmpt/libopenmpt_ext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 MusicInfo mi;
 
 struct JGMOD {
+  openmpt_module_ext *player;  // the decoder with its channels' mute switches
   openmpt_module *decoder;
   std::vector<uint8_t> bytes;  // the file, for questions asked of a second decoder
 };
@@ -99,26 +101,45 @@ void ModRender(int16_t *out, size_t frames) {
 namespace {
 
 // Nobody hears a song on a virtual clock that no sink records: there the song is
-// only its position, which the mixer's filters do not move, so it is mixed plainly.
-void SetVirtualClockMixQuality(openmpt_module *decoder) {
+// only its position, which neither the mixer's filters nor its channels move, so
+// its channels are muted and it is mixed plainly. The notes and effects are
+// still played row by row; a muted channel's sample just does not move on.
+void SetVirtualClockMixQuality(JGMOD *module) {
+  openmpt_module *decoder = module->decoder;
   bool heard = audioSink != nullptr;
+  openmpt_module_ext_interface_interactive interactive{};
+  if (openmpt_module_ext_get_interface(module->player, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE,
+                                       &interactive, sizeof interactive)) {
+    for (int c = 0; c < openmpt_module_get_num_channels(decoder); ++c) {
+      interactive.set_channel_mute_status(module->player, c, !heard);
+    }
+  }
   openmpt_module_set_render_param(decoder, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH,
                                   heard ? 0 : 1);
   openmpt_module_set_render_param(decoder, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
                                   heard ? -1 : 0);
 }
 
-// A decoder for the file's bytes. libopenmpt would otherwise play the whole
-// song through at load to list its subsongs, most of the load's time; playback
-// and positions do not depend on that list, and what asks for it (the song's
-// length) has it worked out then.
+// libopenmpt would otherwise play the whole song through at load to list its
+// subsongs, most of the load's time; playback and positions do not depend on that
+// list, and what asks for it (the song's length) has it worked out then.
+const openmpt_module_initial_ctl kDecoderControls[] = {{"load.skip_subsongs_init", "1"},
+                                                       {nullptr, nullptr}};
+
+// A decoder for the file's bytes, for questions about the song.
 openmpt_module *CreateDecoder(const std::vector<uint8_t> &bytes) {
-  static const openmpt_module_initial_ctl kControls[] = {{"load.skip_subsongs_init", "1"},
-                                                         {nullptr, nullptr}};
   int error = 0;
   return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
                                             nullptr, openmpt_error_func_ignore, nullptr, &error,
-                                            nullptr, kControls);
+                                            nullptr, kDecoderControls);
+}
+
+// The decoder that plays, with its interactive interface.
+openmpt_module_ext *CreatePlayer(const std::vector<uint8_t> &bytes) {
+  int error = 0;
+  return openmpt_module_ext_create_from_memory(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                               nullptr, openmpt_error_func_ignore, nullptr, &error,
+                                               nullptr, kDecoderControls);
 }
 
 }  // namespace
@@ -138,15 +159,16 @@ JGMOD *LoadShowModule(const char *filename, int showLastPosition, std::string *p
   *problem = ReadLimitedFile(filename, kModuleSizeLimit, &bytes);
   if (problem->empty()) *problem = XmModuleProblem(bytes.data(), bytes.size(), showLastPosition);
   if (!problem->empty()) return nullptr;
-  openmpt_module *decoder = CreateDecoder(bytes);
-  if (!decoder) {
+  openmpt_module_ext *player = CreatePlayer(bytes);
+  if (!player) {
     *problem = "is not a module the player can read";
     return nullptr;
   }
+  openmpt_module *decoder = openmpt_module_ext_get_module(player);
   // libopenmpt dithers its 16-bit output with noise seeded differently each
   // run; on a virtual clock, the same inputs must give the same sound.
   if (output.virtualClock) openmpt_module_ctl_set_integer(decoder, "dither", 0);
-  return new JGMOD{decoder, std::move(bytes)};
+  return new JGMOD{player, decoder, std::move(bytes)};
 }
 
 void play_mod(JGMOD *module, int loop) {
@@ -160,7 +182,7 @@ void play_mod(JGMOD *module, int loop) {
   mi.speed.store(openmpt_module_get_current_speed(module->decoder), std::memory_order_relaxed);
   mi.tempo.store(openmpt_module_get_current_tempo(module->decoder), std::memory_order_relaxed);
   if (output.virtualClock) {
-    SetVirtualClockMixQuality(module->decoder);
+    SetVirtualClockMixQuality(module);
     // The platform's clock renders through ModRenderTo from here on.
     clockFrameAtPlay = output.clockFrame ? output.clockFrame() : 0;
     return;
@@ -177,7 +199,7 @@ void stop_mod() {
 void destroy_mod(JGMOD *module) {
   if (!module) return;
   if (module == playing) stop_mod();
-  openmpt_module_destroy(module->decoder);
+  openmpt_module_ext_destroy(module->player);
   delete module;
 }
 
@@ -197,7 +219,7 @@ void ModRenderTo(int64_t clockFrame) {
 
 void SetModAudioSink(ModAudioSink sink) {
   audioSink = sink;
-  if (playing && output.virtualClock) SetVirtualClockMixQuality(playing->decoder);
+  if (playing && output.virtualClock) SetVirtualClockMixQuality(playing);
 }
 
 int64_t ModClockFrame() {
