@@ -46,8 +46,9 @@ void DrawRing(BITMAP *layer, BITMAP *ball, const DeformTable &record, int width,
   }
 }
 
-// The picture shows only where the light layer is bright.
-void Multiply(BITMAP *dest, BITMAP *picture, BITMAP *layer) {
+// The picture shows only where the light layer is bright. A call of its own: the scene's loop
+// never returns, and a WebAssembly engine optimises a function only between its calls.
+[[gnu::noinline]] void Multiply(BITMAP *dest, BITMAP *picture, BITMAP *layer) {
   for (int y = 0; y < 200; ++y) {
     const uint8_t *colours = picture->line[y], *levels = layer->line[y];
     uint8_t *out = dest->line[y];

@@ -13,8 +13,10 @@ constexpr int kTextureSource = 17;
 constexpr int kDissolveMap = 38;
 constexpr int kPalette = 45;
 
-// Texels whose dissolve-map value is above the cut show the source, the others colour 0.
-void Dissolve(BITMAP *texture, BITMAP *source, BITMAP *map, int cut) {
+// Texels whose dissolve-map value is above the cut show the source, the others colour 0. A call
+// of its own: the scene's loops never return, and a WebAssembly engine optimises a function only
+// between its calls.
+[[gnu::noinline]] void Dissolve(BITMAP *texture, BITMAP *source, BITMAP *map, int cut) {
   for (int y = 127; y >= 0; --y) {
     for (int x = 127; x >= 0; --x) {
       texture->line[y][x] = map->line[y][x] > cut ? source->line[y][x] : 0;

@@ -12,6 +12,11 @@ set(WAVLOR_ASSET_DIR ${CMAKE_SOURCE_DIR}/build/bin CACHE PATH
 # browser and node that plays the page has both; the libraries are built the same way.
 add_compile_options(-msimd128 -mbulk-memory)
 add_link_options(-msimd128 -mbulk-memory)
+# The engines run a function in their baseline compiler until it is called often enough, and a
+# scene's function is called once and loops for the whole scene: binaryen, which by default
+# inlines every function that has one caller, would keep the scene's per-frame kernels in it, in
+# baseline code. A function with one caller is inlined only as any other would be.
+add_link_options(-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=0)
 
 # The libraries under the names the native build finds them by.
 add_library(PkgConfig::ALLEGRO INTERFACE IMPORTED)
