@@ -123,6 +123,48 @@ if [ -z "$allegro_tarball" ] || [ -z "$openmpt_tarball" ]; then false; fi
 mkdir allegro-source openmpt-source
 tar -xf "$allegro_tarball" -C allegro-source --strip-components=1
 tar -xf "$openmpt_tarball" -C openmpt-source --strip-components=1
+# Allegro's 8-bit line stretcher steps a counter from pixel to pixel, which clang for WebAssembly
+# compiles without branches: each pixel waits for the one before, at four times the native cost.
+# The steps are the same for every line of a blit, so the source offsets they give are worked out
+# once for them and each line is copied through them: the same pixels.
+stretch=allegro-source/src/c/cstretch.c
+cat > stretch-by-offsets.c <<'C'
+#include <string.h>
+#define STRETCH_OFFSETS_MAX 4096
+static int stretch_offsets[STRETCH_OFFSETS_MAX];
+static int stretch_offsets_for[5] = {0, 0, 0, 0, -1};
+
+static int stretch_line8_by_offsets(uintptr_t dptr, unsigned char *sptr)
+{
+   int steps[5] = {_al_stretch.xcstart, _al_stretch.sxinc, _al_stretch.xcdec,
+                   _al_stretch.xcinc, _al_stretch.linesize};
+   unsigned char *d = (unsigned char *)dptr;
+   int i, n = _al_stretch.linesize;
+   if (n > STRETCH_OFFSETS_MAX)
+      return 0;
+   if (memcmp(steps, stretch_offsets_for, sizeof steps) != 0) {
+      int xc = steps[0], ofs = 0;
+      for (i = 0; i < n; i++) {
+         stretch_offsets[i] = ofs;
+         ofs += steps[1];
+         if (xc <= 0) {
+            ofs++;
+            xc += steps[3];
+         }
+         else
+            xc -= steps[2];
+      }
+      memcpy(stretch_offsets_for, steps, sizeof steps);
+   }
+   for (i = 0; i < n; i++)
+      d[i] = sptr[stretch_offsets[i]];
+   return 1;
+}
+C
+sed -i -e '0,/^#ifdef ALLEGRO_COLOR8$/{/^#ifdef ALLEGRO_COLOR8$/r stretch-by-offsets.c
+}' -e 's/^   DECLARE_STRETCHER(unsigned char, 1, bmp_write8, \*);$/   if (stretch_line8_by_offsets(dptr, sptr)) return;\n   {\n&\n   }/' "$stretch"
+grep -q "if (stretch_line8_by_offsets(dptr, sptr)) return;" "$stretch"
+[ "$(grep -c "stretch_line8_by_offsets" "$stretch")" = 2 ]
 
 # Both libraries with the programs' code generation (web/web.cmake): SIMD, and bulk memory, by
 # which every memcpy, memmove and memset is one instruction rather than a call into JavaScript
