@@ -141,10 +141,24 @@ void AddRowSaturatedByPixel(uint16_t *out, const uint16_t *in, int count) {
 }
 
 void AddRowSaturated(uint16_t *out, const uint16_t *in, int count) {
-  // Blocks go through local copies: with the rows possibly overlapping as far as GCC knows,
-  // only that lets it add eight pixels at once.
   constexpr int kBlock = 8;
   int j = 0;
+#ifdef __wasm_simd128__
+  // clang for WebAssembly widens the channels to 32-bit lanes, loaded and stored pixel by pixel:
+  // there they are added in the pixels' own 16-bit lanes, the same sums.
+  const v128_t green = wasm_u16x8_splat(63 << 5), blue = wasm_u16x8_splat(31);
+  for (; j + kBlock <= count; j += kBlock) {
+    v128_t a = wasm_v128_load(out + j), b = wasm_v128_load(in + j);
+    v128_t r = wasm_u16x8_min(wasm_i16x8_add(wasm_u16x8_shr(a, 11), wasm_u16x8_shr(b, 11)), blue);
+    v128_t g =
+        wasm_u16x8_min(wasm_i16x8_add(wasm_v128_and(a, green), wasm_v128_and(b, green)), green);
+    v128_t bl =
+        wasm_u16x8_min(wasm_i16x8_add(wasm_v128_and(a, blue), wasm_v128_and(b, blue)), blue);
+    wasm_v128_store(out + j, wasm_v128_or(wasm_i16x8_shl(r, 11), wasm_v128_or(g, bl)));
+  }
+#else
+  // Blocks go through local copies: with the rows possibly overlapping as far as GCC knows,
+  // only that lets it add eight pixels at once.
   for (; j + kBlock <= count; j += kBlock) {
     uint16_t a[kBlock], b[kBlock];
     std::memcpy(a, out + j, sizeof a);
@@ -152,6 +166,7 @@ void AddRowSaturated(uint16_t *out, const uint16_t *in, int count) {
     for (int i = 0; i < kBlock; ++i) a[i] = AddSaturated(a[i], b[i]);
     std::memcpy(out + j, a, sizeof a);
   }
+#endif
   for (; j < count; ++j) out[j] = AddSaturated(out[j], in[j]);
 }
 
