@@ -1,6 +1,7 @@
 // Plasmas: a picture wobbled column by column and row by row, and the additive sine plasma.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "variant.h"
 
@@ -121,8 +122,9 @@ void DrawSinePlasma(BITMAP *dest, int t, double f) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 8 && dest->w <= 320 && dest->h <= 256);
   SineWaves waves;
   CalcSineWaves(waves, t, f);
-  // Whole blocks of 16 with the width and row value held in locals, so that GCC vectorises
-  // the sums; a byte store could otherwise change them as far as it knows.
+  // Whole blocks of 16 with the width and row value held in locals, and each block's column
+  // values copied before its sums are stored, so that compilers vectorise the sums; a byte
+  // store could otherwise change them as far as they know.
   constexpr int kBlock = 16;
   const int w = dest->w;
   for (int y = dest->h - 1; y >= 0; --y) {
@@ -130,7 +132,10 @@ void DrawSinePlasma(BITMAP *dest, int t, double f) {
     const uint8_t level = waves.row[y];
     int x = 0;
     for (; x + kBlock <= w; x += kBlock) {
-      for (int i = 0; i < kBlock; ++i) out[x + i] = uint8_t(waves.column[x + i] + level);
+      uint8_t sums[kBlock];
+      std::memcpy(sums, waves.column + x, kBlock);
+      for (uint8_t &sum : sums) sum = uint8_t(sum + level);
+      std::memcpy(out + x, sums, kBlock);
     }
     for (; x < w; ++x) out[x] = uint8_t(waves.column[x] + level);
   }
