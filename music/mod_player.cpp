@@ -79,10 +79,15 @@ void FollowOrderRequest(openmpt_module *decoder) {
 void ModRender(int16_t *out, size_t frames) {
   openmpt_module *decoder = playing->decoder;
   FollowOrderRequest(decoder);
+  // A song on a virtual clock that no sink records is only its position: it is mixed in one
+  // channel, half the mixer's output work, and what it renders is not used.
+  bool heard = !output.virtualClock || audioSink;
   size_t done = 0;
   while (done < frames) {
-    size_t got = openmpt_module_read_interleaved_stereo(decoder, kModSampleRate, frames - done,
-                                                        out + 2 * done);
+    size_t got = heard
+                     ? openmpt_module_read_interleaved_stereo(decoder, kModSampleRate,
+                                                              frames - done, out + 2 * done)
+                     : openmpt_module_read_mono(decoder, kModSampleRate, frames - done, out + done);
     if (got == 0) break;  // the song ended (played without looping)
     done += got;
   }
