@@ -9,24 +9,28 @@ uint8_t _image[64000];
 
 namespace {
 
-void FillTunnelTable(uint16_t *table, int width, int height, int swap, int deep) {
-  for (int j = 0; j < height; ++j) {
-    int y = j - height / 2;
-    for (int i = 0; i < width; ++i) {
-      int x = i - width / 2;
-      uint32_t entry = 0x8000;
-      if (y != 0) {
-        // The angle about the centre, in -64..64: half a turn sweeps all 256
-        // texture rows, so the texture wraps twice around the tunnel.
-        int angle = fixtoi(fixatan(fixdiv(itofix(x), itofix(y))));
-        entry = uint32_t(angle * 512) & 0xffff;
-      }
-      int distance = int(std::sqrt(double(x * x + y * y)));
-      if (distance != 0) entry = (entry + uint32_t(deep ? 4096 / distance : distance)) & 0xffff;
-      if (swap) entry = (entry & 0xff) << 8 | entry >> 8;
-      table[j * width + i] = uint16_t(entry);
+// One row of a table, y rows from its centre. A call of its own: a WebAssembly engine optimises
+// a function only between its calls, and the table is made in one.
+[[gnu::noinline]] void FillTunnelRow(uint16_t *row, int width, int y, int swap, int deep) {
+  for (int i = 0; i < width; ++i) {
+    int x = i - width / 2;
+    uint32_t entry = 0x8000;
+    if (y != 0) {
+      // The angle about the centre, in -64..64: half a turn sweeps all 256
+      // texture rows, so the texture wraps twice around the tunnel.
+      int angle = fixtoi(fixatan(fixdiv(itofix(x), itofix(y))));
+      entry = uint32_t(angle * 512) & 0xffff;
     }
+    int distance = int(std::sqrt(double(x * x + y * y)));
+    if (distance != 0) entry = (entry + uint32_t(deep ? 4096 / distance : distance)) & 0xffff;
+    if (swap) entry = (entry & 0xff) << 8 | entry >> 8;
+    row[i] = uint16_t(entry);
   }
+}
+
+void FillTunnelTable(uint16_t *table, int width, int height, int swap, int deep) {
+  for (int j = 0; j < height; ++j)
+    FillTunnelRow(table + j * width, width, j - height / 2, swap, deep);
 }
 
 // The offset plus the wave's value for each texture row (the wave bends the
