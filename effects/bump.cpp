@@ -3,11 +3,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
 
 #include "variant.h"
+#include "wasm_lanes.h"
 
 namespace {
 
@@ -74,21 +72,6 @@ uint16_t AddBytePairs(uint16_t a, uint16_t b) {
   return uint16_t(((a & 0x7f7f) + (b & 0x7f7f)) ^ ((a ^ b) & 0x8080));
 }
 
-#ifdef __wasm_simd128__
-// The light's texels at the offsets in the lanes of two vectors, one byte lane each.
-v128_t LookUpTexels(const uint8_t *light, v128_t first, v128_t second) {
-  return wasm_u8x16_make(
-      light[wasm_u16x8_extract_lane(first, 0)], light[wasm_u16x8_extract_lane(first, 1)],
-      light[wasm_u16x8_extract_lane(first, 2)], light[wasm_u16x8_extract_lane(first, 3)],
-      light[wasm_u16x8_extract_lane(first, 4)], light[wasm_u16x8_extract_lane(first, 5)],
-      light[wasm_u16x8_extract_lane(first, 6)], light[wasm_u16x8_extract_lane(first, 7)],
-      light[wasm_u16x8_extract_lane(second, 0)], light[wasm_u16x8_extract_lane(second, 1)],
-      light[wasm_u16x8_extract_lane(second, 2)], light[wasm_u16x8_extract_lane(second, 3)],
-      light[wasm_u16x8_extract_lane(second, 4)], light[wasm_u16x8_extract_lane(second, 5)],
-      light[wasm_u16x8_extract_lane(second, 6)], light[wasm_u16x8_extract_lane(second, 7)]);
-}
-#endif
-
 // The same pixels. A slope pair (u step, v step) added byte by byte to the pair (u, v) is the
 // light's texel offset v * 256 + u at once; a block of them is made together, in a loop GCC
 // vectorises, before the lookups.
@@ -116,7 +99,7 @@ void LightWindow(BITMAP *dest, const LitWindow &w, const BumpMap *map, int slope
       v128_t first = wasm_i8x16_add(wasm_v128_load(slopes + 2 * j), at);
       v128_t second = wasm_i8x16_add(wasm_v128_load(slopes + 2 * j + 16),
                                      wasm_i8x16_add(at, wasm_i16x8_splat(8)));
-      wasm_v128_store(out + j, LookUpTexels(light, first, second));
+      wasm_v128_store(out + j, LookUpBytes(light, first, second));
     }
 #endif
     for (; j + kBlock <= count; j += kBlock) {

@@ -2,11 +2,9 @@
 // fading, and wavlor's colour maps.
 #include <algorithm>
 #include <cstring>
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
 
 #include "variant.h"
+#include "wasm_lanes.h"
 
 namespace {
 
@@ -71,21 +69,6 @@ void CombineLayersByPixel(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow,
   }
 }
 
-#ifdef __wasm_simd128__
-namespace {
-
-// The colours of eight indices, one lane each.
-v128_t LookUpLanes(const ColorLookup &table, v128_t index) {
-  return wasm_u16x8_make(
-      table[wasm_u16x8_extract_lane(index, 0)], table[wasm_u16x8_extract_lane(index, 1)],
-      table[wasm_u16x8_extract_lane(index, 2)], table[wasm_u16x8_extract_lane(index, 3)],
-      table[wasm_u16x8_extract_lane(index, 4)], table[wasm_u16x8_extract_lane(index, 5)],
-      table[wasm_u16x8_extract_lane(index, 6)], table[wasm_u16x8_extract_lane(index, 7)]);
-}
-
-}  // namespace
-#endif
-
 void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const ColorLookup &table) {
   EFFECTS_REQUIRE(bitmap_color_depth(dest) == 16 && bitmap_color_depth(layerHigh) == 8 &&
                   bitmap_color_depth(layerLow) == 8);
@@ -107,8 +90,8 @@ void CombineLayers(BITMAP *dest, BITMAP *layerHigh, BITMAP *layerLow, const Colo
                                         21, 6, 22, 7, 23);
       v128_t second = wasm_i8x16_shuffle(lowBytes, highBytes, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
                                          13, 29, 14, 30, 15, 31);
-      wasm_v128_store(out + x, LookUpLanes(table, first));
-      wasm_v128_store(out + x + 8, LookUpLanes(table, second));
+      wasm_v128_store(out + x, LookUpWords(table, first));
+      wasm_v128_store(out + x + 8, LookUpWords(table, second));
     }
     for (; x < w; ++x) out[x] = table[high[x] << 8 | low[x]];
   }

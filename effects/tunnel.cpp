@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "variant.h"
+#include "wasm_lanes.h"
 
 uint8_t _map[65536];
 uint8_t _image[64000];
@@ -42,6 +43,24 @@ void TunnelShifts(int offset, const int *values, uint16_t *shifts) {
 inline uint8_t ShiftedTexel(uint16_t entry, const uint16_t *shifts) {
   return _map[uint16_t(entry + shifts[entry >> 8])];
 }
+
+#ifdef __wasm_simd128__
+// WebAssembly runs the lookups as plain loads and stores at over one and a half times the
+// native cost: there the entries of 16 pixels are loaded, shifted and added in vector lanes,
+// and only the lookups are taken lane by lane. kLanes pixels at a time, the same texels.
+constexpr int kLanes = 16;
+
+// The _map indices of eight entries, each moved on by its texture row's shift.
+v128_t ShiftedIndices(const uint16_t *entries, const uint16_t *shifts) {
+  v128_t entry = wasm_v128_load(entries);
+  return wasm_i16x8_add(entry, LookUpWords(shifts, wasm_u16x8_shr(entry, 8)));
+}
+
+// The texels of 16 entries.
+v128_t ShiftedTexels(const uint16_t *entries, const uint16_t *shifts) {
+  return LookUpBytes(_map, ShiftedIndices(entries, shifts), ShiftedIndices(entries + 8, shifts));
+}
+#endif
 
 int TunnelOffset(int high, int low) {
   return (high & 255) << 8 | (low & 255);
@@ -113,7 +132,14 @@ void DrawTunnel(BITMAP *dest, const TunnelTable &table, int high, int low,
     uint8_t *row = dest->line[y];
     const uint16_t *entries = table + y * 320;
     const uint8_t *image = _image + y * 320;
-    for (int x = 0; x < 320; ++x) row[x] = uint8_t(image[x] + ShiftedTexel(entries[x], shifts));
+    int x = 0;
+#ifdef __wasm_simd128__
+    for (; x + kLanes <= 320; x += kLanes) {
+      v128_t texels = ShiftedTexels(entries + x, shifts);
+      wasm_v128_store(row + x, wasm_i8x16_add(wasm_v128_load(image + x), texels));
+    }
+#endif
+    for (; x < 320; ++x) row[x] = uint8_t(image[x] + ShiftedTexel(entries[x], shifts));
   }
 }
 
@@ -126,7 +152,12 @@ void DrawTunnel(BITMAP *dest, const WideTunnelTable &table, int cx, int cy, int 
   for (int y = 0; y < 200; ++y) {
     uint8_t *row = dest->line[y];
     const uint16_t *entries = table + (top + y) * 640 + left;
-    for (int x = 0; x < 320; ++x) row[x] = ShiftedTexel(entries[x], shifts);
+    int x = 0;
+#ifdef __wasm_simd128__
+    for (; x + kLanes <= 320; x += kLanes)
+      wasm_v128_store(row + x, ShiftedTexels(entries + x, shifts));
+#endif
+    for (; x < 320; ++x) row[x] = ShiftedTexel(entries[x], shifts);
   }
 }
 
@@ -142,6 +173,15 @@ void DrawTunnelBitmap(BITMAP *dest, const WideTunnelTable &table, int cx, int cy
   for (int y = 0; y < 200; ++y) {
     uint8_t *row = dest->line[y];
     const uint16_t *entries = table + (top + y) * 640 + left;
-    for (int x = 0; x < 320; ++x) row[x] = texels[(entries[x] + offset) & 0xffff];
+    int x = 0;
+#ifdef __wasm_simd128__
+    const v128_t moved = wasm_i16x8_splat(int16_t(offset));
+    for (; x + kLanes <= 320; x += kLanes) {
+      v128_t first = wasm_i16x8_add(wasm_v128_load(entries + x), moved);
+      v128_t second = wasm_i16x8_add(wasm_v128_load(entries + x + 8), moved);
+      wasm_v128_store(row + x, LookUpBytes(texels, first, second));
+    }
+#endif
+    for (; x < 320; ++x) row[x] = texels[(entries[x] + offset) & 0xffff];
   }
 }
