@@ -363,11 +363,13 @@ TEST_F(Z3DTest, TriangleFillerClipsThroughHline) {
   EXPECT_EQ(getpixel(bitmap, 100, 199), 9);
 }
 
-// wavlor's flat faces: the engine's span filler and Allegro's triangle leave the same bytes, over
-// noise, in solid and translucent mode, whole, clipped and unclipped, on slivers, single points,
-// small faces over a corner, faces across the screen and far outside it, and into a sub-bitmap;
-// a 16-bit bitmap stays Allegro's.
-TEST_F(Z3DTest, SpanFillerLeavesAllegrosTrianglePixels) {
+// The fillers that write rows in place leave the bytes of what they stand for: wavlor's span
+// filler Allegro's triangle's, and the engine's triangle (wavlor2's) its own rows drawn through
+// Allegro's line, taken by a bitmap that says it is no memory bitmap. Over noise, in solid and
+// translucent mode, whole, clipped and unclipped, on slivers, single points, small faces over a
+// corner, faces across the screen and far outside it, and into a sub-bitmap; a 16-bit bitmap
+// stays Allegro's.
+TEST_F(Z3DTest, SpanFillersLeaveAllegrosPixels) {
   COLOR_MAP mix;
   for (int a = 0; a < 256; ++a) {
     for (int b = 0; b < 256; ++b) mix.data[a][b] = uint8_t(a * 3 + b * 7 + (a ^ b));
@@ -391,49 +393,61 @@ TEST_F(Z3DTest, SpanFillerLeavesAllegrosTrianglePixels) {
       {"translucent, into a sub-bitmap", 8, DRAW_MODE_TRANS, {0, 0, 99, 79}, 50, 70, true},
       {"16-bit, left to Allegro", 16, DRAW_MODE_SOLID, {0, 0, 319, 199}, 160, 200, false},
   };
+  using Filler = void (*)(BITMAP *, int, int, int, int, int, int, int);
+  const struct {
+    const char *what;
+    Filler reference, candidate;
+    bool referenceThroughLine;
+    bool keepsBelowTheBitmap;  // unclipped, it still draws no row past the bitmap's last
+  } fillers[] = {{"span filler", triangle, Z3DFillTriangle, false, true},
+                 {"engine triangle", _triangle, _triangle, true, false}};
   unsigned seed = 15;
   auto next = [&seed](int range) { return int((seed = seed * 1103515245u + 12345u) >> 8) % range; };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    BITMAP *whole[2], *target[2];
-    for (int i = 0; i < 2; ++i) {
-      whole[i] = create_bitmap_ex(c.depth, 320, 200);
-      target[i] = c.subBitmap ? create_sub_bitmap(whole[i], 30, 40, 100, 80) : whole[i];
-    }
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        int noise = next(256);
-        putpixel(whole[0], x, y, noise);
-        putpixel(whole[1], x, y, noise);
+  for (const auto &filler : fillers)
+    for (const auto &c : cases) {
+      if (c.clip[2] == 0 && !filler.keepsBelowTheBitmap) continue;
+      SCOPED_TRACE(std::string(filler.what) + ", " + c.what);
+      BITMAP *whole[2], *target[2];
+      for (int i = 0; i < 2; ++i) {
+        whole[i] = create_bitmap_ex(c.depth, 320, 200);
+        target[i] = c.subBitmap ? create_sub_bitmap(whole[i], 30, 40, 100, 80) : whole[i];
       }
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (c.clip[2] == 0) {
-        set_clip_state(target[i], FALSE);
-      } else {
-        set_clip_rect(target[i], c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
-      }
-    }
-    drawing_mode(c.mode, nullptr, 0, 0);
-    for (int n = 0; n < 400; ++n) {
-      int p[6];
-      for (int &v : p) v = c.centre + next(2 * c.spread + 1) - c.spread;
-      int color = next(256);
-      triangle(target[0], p[0], p[1], p[2], p[3], p[4], p[5], color);
-      Z3DFillTriangle(target[1], p[0], p[1], p[2], p[3], p[4], p[5], color);
-      int rowBytes = 320 * (c.depth / 8);
       for (int y = 0; y < 200; ++y) {
-        ASSERT_EQ(std::memcmp(whole[0]->line[y], whole[1]->line[y], rowBytes), 0)
-            << "triangle " << n << " (" << p[0] << "," << p[1] << ") (" << p[2] << "," << p[3]
-            << ") (" << p[4] << "," << p[5] << "), row " << y;
+        for (int x = 0; x < 320; ++x) {
+          int noise = next(256);
+          putpixel(whole[0], x, y, noise);
+          putpixel(whole[1], x, y, noise);
+        }
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (c.clip[2] == 0) {
+          set_clip_state(target[i], FALSE);
+        } else {
+          set_clip_rect(target[i], c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        }
+      }
+      drawing_mode(c.mode, nullptr, 0, 0);
+      for (int n = 0; n < 400; ++n) {
+        int p[6];
+        for (int &v : p) v = c.centre + next(2 * c.spread + 1) - c.spread;
+        int color = next(256);
+        if (filler.referenceThroughLine) target[0]->id |= BMP_ID_SYSTEM;
+        filler.reference(target[0], p[0], p[1], p[2], p[3], p[4], p[5], color);
+        target[0]->id &= ~BMP_ID_SYSTEM;
+        filler.candidate(target[1], p[0], p[1], p[2], p[3], p[4], p[5], color);
+        int rowBytes = 320 * (c.depth / 8);
+        for (int y = 0; y < 200; ++y) {
+          ASSERT_EQ(std::memcmp(whole[0]->line[y], whole[1]->line[y], rowBytes), 0)
+              << "triangle " << n << " (" << p[0] << "," << p[1] << ") (" << p[2] << "," << p[3]
+              << ") (" << p[4] << "," << p[5] << "), row " << y;
+        }
+      }
+      drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
+      for (int i = 0; i < 2; ++i) {
+        if (c.subBitmap) destroy_bitmap(target[i]);
+        destroy_bitmap(whole[i]);
       }
     }
-    drawing_mode(DRAW_MODE_SOLID, nullptr, 0, 0);
-    for (int i = 0; i < 2; ++i) {
-      if (c.subBitmap) destroy_bitmap(target[i]);
-      destroy_bitmap(whole[i]);
-    }
-  }
   color_map = nullptr;
 }
 

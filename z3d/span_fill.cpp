@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "span_writer.h"
 #include "z3d.h"
-
-#include <allegro/internal/aintern.h>
 
 namespace {
 
@@ -60,27 +59,6 @@ Edge *RemoveEdge(Edge *list, Edge *edge) {
   edge->prev->next = edge->next;
   return list;
 }
-
-// One span, clipped as Allegro's 8-bit horizontal line clips it.
-struct SpanWriter {
-  BITMAP *bmp;
-  int color;
-  const unsigned char *blend;  // the colour map's row for the colour, when translucent
-
-  void operator()(int x1, int y, int x2) const {
-    if (bmp->clip) {
-      x1 = std::max(x1, bmp->cl);
-      x2 = std::min(x2, bmp->cr - 1);
-      if (x1 > x2 || y < bmp->ct || y >= bmp->cb) return;
-    }
-    unsigned char *row = bmp->line[y];
-    if (!blend) {
-      std::memset(row + x1, color, x2 - x1 + 1);
-      return;
-    }
-    for (int x = x1; x <= x2; ++x) row[x] = blend[row[x]];
-  }
-};
 
 // The spans of one row come left to right without overlap and mostly touch
 // end to start: they are joined before they are written. Each pixel is still
@@ -237,13 +215,11 @@ void ScanTriangle(const int *points, int bottomLimit, const SpanWriter &writer) 
 }  // namespace
 
 void Z3DFillTriangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, int color) {
-  bool translucent = _drawing_mode == DRAW_MODE_TRANS;
-  if (!is_memory_bitmap(bitmap) || bitmap_color_depth(bitmap) != 8 ||
-      (_drawing_mode != DRAW_MODE_SOLID && !translucent)) {
+  SpanWriter span;
+  if (!SpanWriterFor(bitmap, color, &span)) {
     triangle(bitmap, x1, y1, x2, y2, x3, y3, color);
     return;
   }
   const int points[6] = {x1, y1, x2, y2, x3, y3};
-  SpanWriter span{bitmap, color, translucent ? color_map->data[color & 255] : nullptr};
   ScanTriangle(points, bitmap->cb, span);
 }

@@ -1,6 +1,7 @@
 // The engine's one-colour triangle filler: one hline per scan line, bottom row left out.
 #include <utility>
 
+#include "span_writer.h"
 #include "z3d.h"
 
 namespace {
@@ -16,6 +17,18 @@ fixed Slope(Point from, Point to) {
 }  // namespace
 
 void _triangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, int color) {
+  // On an 8-bit memory bitmap each row goes straight into it, as Allegro's line would draw it
+  // (its ends swapped as the line swaps them), without a call through the bitmap's table.
+  SpanWriter writer;
+  bool direct = SpanWriterFor(bitmap, color, &writer);
+  auto hline = [&](int left, int y, int right) {
+    if (!direct) {
+      ::hline(bitmap, left, y, right, color);
+      return;
+    }
+    if (left > right) std::swap(left, right);
+    writer(left, y, right);
+  };
   Point p1{x1, y1}, p2{x2, y2}, p3{x3, y3};
   if (p3.y < p2.y) std::swap(p2, p3);
   if (p2.y < p1.y) std::swap(p1, p2);
@@ -26,13 +39,13 @@ void _triangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, i
   // on a half pixel rounds down and a long-edge end rounds up.
   fixed e12 = itofix(p1.x), e13 = itofix(p1.x);
   for (int y = p1.y; y < p2.y; ++y) {
-    hline(bitmap, fixtoi(e12 - 1), y, fixtoi(e13 + 1), color);
+    hline(fixtoi(e12 - 1), y, fixtoi(e13 + 1));
     e12 += s12;
     e13 += s13;
   }
   fixed e23 = itofix(p2.x);
   for (int y = p2.y; y < p3.y; ++y) {
-    hline(bitmap, fixtoi(e23 - 1), y, fixtoi(e13 + 1), color);
+    hline(fixtoi(e23 - 1), y, fixtoi(e13 + 1));
     e23 += s23;
     e13 += s13;
   }
