@@ -1,6 +1,5 @@
 // Plasmas: a picture wobbled column by column and row by row, and the additive sine plasma.
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "variant.h"
@@ -12,13 +11,9 @@ int PlasmaOffset(fixed waves, int amp) {
   return fixtoi(waves * amp / 16 + itofix(64));
 }
 
-// A whole angle from a double, truncated, then taken modulo 256 (the sign kept, as fmod keeps
-// it). In integers where the value fits them: WebAssembly has no fmod instruction, and the
-// library's takes as long as the rest of the sine plasma.
+// A whole angle from a double, truncated, then taken modulo 256.
 int AngleOf(double value) {
-  double whole = std::trunc(value);
-  if (std::fabs(whole) < 0x1p62) return int(int64_t(whole) % 256);
-  return int(std::fmod(whole, 256.0));
+  return int(std::fmod(std::trunc(value), 256.0));
 }
 
 uint8_t SineByte(fixed waves) {
