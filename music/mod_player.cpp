@@ -38,6 +38,12 @@ ModAudioSink audioSink = nullptr;
 ModOutput output;
 std::vector<int16_t> scratch;
 
+// Whether anybody hears the song: a real-time feed always, a virtual clock only when a sink
+// records it. An unheard song is only its position.
+bool SongHeard() {
+  return !output.virtualClock || audioSink;
+}
+
 void Publish(openmpt_module *decoder) {
   mi.speed.store(openmpt_module_get_current_speed(decoder), std::memory_order_relaxed);
   mi.tempo.store(openmpt_module_get_current_tempo(decoder), std::memory_order_relaxed);
@@ -79,9 +85,9 @@ void FollowOrderRequest(openmpt_module *decoder) {
 void ModRender(int16_t *out, size_t frames) {
   openmpt_module *decoder = playing->decoder;
   FollowOrderRequest(decoder);
-  // A song on a virtual clock that no sink records is only its position: it is mixed in one
-  // channel, half the mixer's output work, and what it renders is not used.
-  bool heard = !output.virtualClock || audioSink;
+  // An unheard song is mixed in one channel, half the mixer's output work: what it renders is
+  // not used.
+  bool heard = SongHeard();
   size_t done = 0;
   while (done < frames) {
     size_t got = heard
@@ -111,7 +117,7 @@ namespace {
 // still played row by row; a muted channel's sample just does not move on.
 void SetVirtualClockMixQuality(JGMOD *module) {
   openmpt_module *decoder = module->decoder;
-  bool heard = audioSink != nullptr;
+  bool heard = SongHeard();
   openmpt_module_ext_interface_interactive interactive{};
   if (openmpt_module_ext_get_interface(module->player, LIBOPENMPT_EXT_C_INTERFACE_INTERACTIVE,
                                        &interactive, sizeof interactive)) {

@@ -21,9 +21,9 @@ void _triangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, i
   // (its ends swapped as the line swaps them), without a call through the bitmap's table.
   SpanWriter writer;
   bool direct = SpanWriterFor(bitmap, color, &writer);
-  auto hline = [&](int left, int y, int right) {
+  auto fillRow = [&](int left, int y, int right) {
     if (!direct) {
-      ::hline(bitmap, left, y, right, color);
+      hline(bitmap, left, y, right, color);
       return;
     }
     if (left > right) std::swap(left, right);
@@ -39,13 +39,13 @@ void _triangle(BITMAP *bitmap, int x1, int y1, int x2, int y2, int x3, int y3, i
   // on a half pixel rounds down and a long-edge end rounds up.
   fixed e12 = itofix(p1.x), e13 = itofix(p1.x);
   for (int y = p1.y; y < p2.y; ++y) {
-    hline(fixtoi(e12 - 1), y, fixtoi(e13 + 1));
+    fillRow(fixtoi(e12 - 1), y, fixtoi(e13 + 1));
     e12 += s12;
     e13 += s13;
   }
   fixed e23 = itofix(p2.x);
   for (int y = p2.y; y < p3.y; ++y) {
-    hline(fixtoi(e23 - 1), y, fixtoi(e13 + 1));
+    fillRow(fixtoi(e23 - 1), y, fixtoi(e13 + 1));
     e23 += s23;
     e13 += s13;
   }
