@@ -28,12 +28,28 @@ EM_JS(int, WebKeyDown, (int scancode), { return WebHost.keys[scancode]; });
 EM_JS(void, WebScene, (const char *name, int position), {
   WebHost.scene(UTF8ToString(name), position);
 });
+EM_JS(void, WebHandedOver, (double milliseconds), { WebHost.handedOver(milliseconds); });
 // clang-format on
 
 namespace {
 
 // A rest shows the screen too (a palette set and then rested on), at most this often.
 constexpr double kPresentIntervalMs = 1000.0 / 60;
+
+// The time spent handing the picture and the sound to the browser, apart from the show's own
+// drawing, for the page's figures.
+class HandOverTime {
+ public:
+  ~HandOverTime() { WebHandedOver(emscripten_get_now() - start_); }
+
+ private:
+  double start_ = emscripten_get_now();
+};
+
+void TopUpSound() {
+  HandOverTime time;
+  WebSoundTopUp();
+}
 
 // 8-bit colour components to the canvas's bytes: red, green, blue, opaque.
 uint32_t Rgba(int r, int g, int b) {
@@ -88,7 +104,7 @@ class Web : public Platform {
   // browser shows it and the show goes on at its next frame.
   void frameDrawn() override {
     present();
-    WebSoundTopUp();
+    TopUpSound();
     WebNextFrame();
     afterPause();
   }
@@ -97,18 +113,19 @@ class Web : public Platform {
 
  private:
   void pause(unsigned milliseconds) {
-    WebSoundTopUp();
+    TopUpSound();
     WebSleep(int(milliseconds));
     afterPause();
   }
 
   void afterPause() {
-    WebSoundTopUp();
+    TopUpSound();
     timers.runDue(int64_t(emscripten_get_now()));
   }
 
   // The screen through the palette into the canvas's bytes.
   void present() {
+    HandOverTime time;
     presentedAt = emscripten_get_now();
     BITMAP *shown = display.bitmap();
     if (!shown) return;

@@ -98,6 +98,7 @@ const WebHost = {
   keys: new Uint8Array(128),
   wokeAt: 0,
   busy: 0,
+  handOver: 0,       // of the busy time, what went to the picture and the sound
   image: null,
   stopped: false,
   keyWatch: null,     // ends the key listeners when the show is stopped
@@ -246,14 +247,22 @@ const WebHost = {
     resolve();
   },
 
+  // Of the time worked, what went to handing the picture and the sound over.
+  handedOver(milliseconds) {
+    this.handOver += milliseconds;
+  },
+
   // Back to the browser until it shows the next frame; a hidden tab shows none, so a timer
   // keeps the show going there (a tab that plays sound is not slowed down).
   nextFrame() {
     // A stopped show waits for ever, and is forgotten.
     if (this.stopped) return new Promise(() => {});
     this.yielding();
-    if (this.wokeAt) Module.frameTimes.push(this.busy);
-    this.busy = 0;
+    if (this.wokeAt) {
+      Module.frameTimes.push(this.busy);
+      Module.handOverTimes.push(this.handOver);
+    }
+    this.busy = this.handOver = 0;
     return new Promise((resolve) => {
       let timer = 0;
       let done = false;
@@ -277,7 +286,9 @@ const WebHost = {
 
   scene(name, position) {
     Module.frameTimes = [];
-    Module.sceneTimes.push({name, frameTimes: Module.frameTimes});
+    Module.handOverTimes = [];
+    Module.sceneTimes.push({name, frameTimes: Module.frameTimes,
+                            handOverTimes: Module.handOverTimes});
     if (!this.stopped && Module.onScene) Module.onScene(name, position);
   },
 
@@ -310,8 +321,10 @@ const WebHost = {
   },
 };
 
-// The time each frame took to draw, by scene, for the page's figures.
+// The time each frame took, and how much of it went to handing the picture and the sound to
+// the browser, by scene, for the page's figures.
 Module['frameTimes'] = [];
+Module['handOverTimes'] = [];
 Module['sceneTimes'] = [];
 Module['prepareAudio'] = (context) => WebHost.prepareAudio(context);
 // The page's own buttons hold keys too (a phone has no F1).

@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // Serves the page's folder of static files on this machine only, gzipped for browsers that
 // take it, as a plain static host would:
-//   node serve.js FOLDER [--port N]      (N 0: any free port)
-// Prints one line with the address once it listens.
+//   node serve.js FOLDER [--port N] [--isolated]      (N 0: any free port)
+// Prints one line with the address once it listens. --isolated serves the page cross-origin
+// isolated, where the browser's clock has steps of microseconds rather than a tenth of a
+// millisecond: the page's figures time frames shorter than that.
 'use strict';
 
 const fs = require('fs');
@@ -20,16 +22,19 @@ const kTypes = {
 };
 
 function Usage() {
-  process.stderr.write('usage: node serve.js FOLDER [--port N]\n');
+  process.stderr.write('usage: node serve.js FOLDER [--port N] [--isolated]\n');
   process.exit(2);
 }
 
 const args = process.argv.slice(2);
 let folder = null;
 let port = 8080;
+let isolated = false;
 for (let i = 0; i < args.length; ++i) {
   if (args[i] === '--port' && i + 1 < args.length && /^\d+$/.test(args[i + 1])) {
     port = Number(args[++i]);
+  } else if (args[i] === '--isolated') {
+    isolated = true;
   } else if (!folder && !args[i].startsWith('--')) {
     folder = path.resolve(args[i]);
   } else {
@@ -101,6 +106,10 @@ function Serve(request, response, file) {
           'Cache-Control': 'no-cache',
           'Vary': 'Accept-Encoding',
         };
+        if (isolated) {
+          headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+          headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+        }
         let body;
         if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
           body = Gzipped(real, stat);

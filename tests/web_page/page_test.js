@@ -15,7 +15,8 @@
 //   node page_test.js --site SITE --native BIN --work FOLDER [--figures]
 // --figures instead prints the page's figures: the time from a click on each scene to its first
 // picture, then, playing both whole shows, the download size, the first picture, frame times
-// and the picture's offset from the sound.
+// and the picture's offset from the sound. Its page is served cross-origin isolated, where the
+// browser's clock steps by microseconds: frames of a tenth of a millisecond can be timed.
 'use strict';
 
 const assert = require('assert');
@@ -46,7 +47,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function StartServer() {
   const server = child.spawn(process.execPath,
-                             [path.join(__dirname, '../../web/serve.js'), options.site, '--port', '0'],
+                             [path.join(__dirname, '../../web/serve.js'), options.site, '--port', '0',
+                              ...(options.figures ? ['--isolated'] : [])],
                              {stdio: ['ignore', 'pipe', 'inherit']});
   return new Promise((resolve, reject) => {
     let text = '';
@@ -1020,17 +1022,26 @@ async function Figures(browser, base) {
       if (Date.now() - started > 15 * 60 * 1000) throw new Error(`${show} did not end`);
     }
     const seconds = (Date.now() - started) / 1000;
+    const isolated = await page.evaluate(() => crossOriginIsolated);
+    console.log(`figure show=${show} name=clock_step_ms value=${isolated ? 0.005 : 0.1}`);
+    // Each frame's time, and its part handing the picture (its colours and the canvas) and the
+    // sound (mixed at full quality and queued) to the browser: what is left is the show's own
+    // drawing, the work a native headless frame times.
     const scenes = await page.evaluate(() => wavlorPage.module.sceneTimes.map(
-        (s) => ({name: s.name, times: s.frameTimes})));
+        (s) => ({name: s.name, times: s.frameTimes, handOver: s.handOverTimes})));
     let frames = 0;
     let slowest = {name: '', median: 0};
     for (const scene of scenes) {
       frames += scene.times.length;
       const median = Median(scene.times);
+      const drawing = scene.times.map((time, i) => Math.max(0, time - scene.handOver[i]));
       console.log(`figure show=${show} scene=${scene.name} frames=${scene.times.length}` +
-                  ` median_frame_ms=${median.toFixed(2)}` +
-                  ` p95_frame_ms=${Percentile(scene.times, 0.95).toFixed(2)}` +
-                  ` worst_frame_ms=${Math.max(0, ...scene.times).toFixed(2)}`);
+                  ` median_frame_ms=${median.toFixed(3)}` +
+                  ` p95_frame_ms=${Percentile(scene.times, 0.95).toFixed(3)}` +
+                  ` worst_frame_ms=${Math.max(0, ...scene.times).toFixed(3)}` +
+                  ` median_drawing_ms=${Median(drawing).toFixed(3)}` +
+                  ` p95_drawing_ms=${Percentile(drawing, 0.95).toFixed(3)}` +
+                  ` median_hand_over_ms=${Median(scene.handOver).toFixed(3)}`);
       if (median > slowest.median) slowest = {name: scene.name, median};
     }
     console.log(`figure show=${show} name=frames_per_second value=${(frames / seconds).toFixed(1)}`);

@@ -34,9 +34,10 @@ function MakeSite() {
   return {root, site};
 }
 
-function StartServer(site) {
+function StartServer(site, options = []) {
   const server = child.spawn(process.execPath,
-                             [path.join(__dirname, '../../web/serve.js'), site, '--port', '0'],
+                             [path.join(__dirname, '../../web/serve.js'), site, '--port', '0',
+                              ...options],
                              {stdio: ['ignore', 'pipe', 'pipe']});
   server.errorText = '';
   server.stderr.on('data', (data) => { server.errorText += data; });
@@ -56,7 +57,7 @@ function StartServer(site) {
 }
 
 // One request written as it stands (no client tidies its path), over its own connection; the
-// status and body of the answer, or null when the connection closed with none (or was refused).
+// status, headers (lower-cased) and body of the answer, or null when the connection closed with none (or was refused).
 function Send(port, line, seconds = 5) {
   return new Promise((resolve, reject) => {
     const socket = net.connect(port, '127.0.0.1');
@@ -77,7 +78,8 @@ function Send(port, line, seconds = 5) {
       const text = Buffer.concat(chunks).toString('latin1');
       const status = /^HTTP\/1\.1 (\d{3})/.exec(text);
       const split = text.indexOf('\r\n\r\n');
-      resolve(status ? {status: Number(status[1]), body: text.slice(split + 4)} : null);
+      resolve(status ? {status: Number(status[1]), head: text.slice(0, split).toLowerCase(),
+                        body: text.slice(split + 4)} : null);
     });
   });
 }
@@ -184,6 +186,30 @@ test('each request is answered with its status, and the page is served after all
     assert.strictEqual(server.errorText, '');
   } finally {
     server.kill();
+    fs.rmSync(root, {recursive: true, force: true});
+  }
+});
+
+test('only an isolated server asks the browser to isolate the page', {timeout: 60000}, async () => {
+  const {root, site} = MakeSite();
+  const isolation = ['cross-origin-opener-policy: same-origin',
+                     'cross-origin-embedder-policy: require-corp'];
+  try {
+    for (const [options, expected] of [[[], false], [['--isolated'], true]]) {
+      const {server, port} = await StartServer(site, options);
+      try {
+        for (const line of ['GET /', 'GET /assets/song.xm']) {
+          const answer = await Send(port, line);
+          assert.strictEqual(answer && answer.status, 200, line);
+          for (const header of isolation) {
+            assert.strictEqual(answer.head.includes(header), expected, `${options} ${line}: ${header}`);
+          }
+        }
+      } finally {
+        server.kill();
+      }
+    }
+  } finally {
     fs.rmSync(root, {recursive: true, force: true});
   }
 });
