@@ -166,6 +166,33 @@ sed -i -e '0,/^#ifdef ALLEGRO_COLOR8$/{/^#ifdef ALLEGRO_COLOR8$/r stretch-by-off
 grep -q "if (stretch_line8_by_offsets(dptr, sptr)) return;" "$stretch"
 [ "$(grep -c "stretch_line8_by_offsets" "$stretch")" = 2 ]
 
+# Allegro reads a file's bytes one call at a time, also where it reads a block (a bitmap's
+# pixels, a sample): a datafile cost fifteen milliseconds under node. The bytes its buffer holds
+# before its last are copied at once, as the calls would hand them out; the last and the next
+# fill are left to them.
+file=allegro-source/src/file.c
+cat > fread-from-buffer.c <<'C'
+      if (f->normal.buf_size > 1) {
+         long run = MIN(n - i, f->normal.buf_size - 1);
+         memcpy(cp, f->normal.buf_pos, run);
+         f->normal.buf_pos += run;
+         f->normal.buf_size -= run;
+         cp += run;
+         i += run;
+         if (i == n)
+            break;
+      }
+C
+sed -i '/^static long normal_fread(void \*p, long n, void \*_f)$/,/^}$/{/^   for (i=0; i<n; i++) {$/r fread-from-buffer.c
+}' "$file"
+grep -q "long run = MIN(n - i, f->normal.buf_size - 1);" "$file"
+
+# The light table asks for the nearest colour of each of its 65280 entries in one call: were
+# that search inlined, the whole table would be made by WebAssembly's first, unoptimised code.
+sed -i 's/^int bestfit_color(AL_CONST PALETTE pal, int r, int g, int b)$/__attribute__((noinline)) &/' \
+  allegro-source/src/color.c
+grep -q "^__attribute__((noinline)) int bestfit_color(" allegro-source/src/color.c
+
 # Both libraries with the programs' code generation (web/web.cmake): SIMD, and bulk memory, by
 # which every memcpy, memmove and memset is one instruction rather than a call into JavaScript
 # (Allegro's blits copy row by row).

@@ -32,8 +32,10 @@ void FillCloud(PointCloud &cloud) {
   }
 }
 
-// Every rotated point sways sideways and in depth by its height.
-void Wobble(PointCloud &cloud, int f) {
+// Every rotated point sways sideways and in depth by its height. A call of its own, as the
+// trails' fading: the scene's loop never returns, and a WebAssembly engine optimises a function
+// only between its calls.
+[[gnu::noinline]] void Wobble(PointCloud &cloud, int f) {
   for (int i = 0; i < cloud.count; ++i) {
     CloudPoint &point = cloud.rotated[i];
     point.x += 15 * fixcos(TurnAngle(int64_t(4) * f * 65536 + point.y));
@@ -71,7 +73,7 @@ void FadeTrailsByPixel(BITMAP *layer) {
   }
 }
 
-void FadeTrails(BITMAP *layer) {
+[[gnu::noinline]] void FadeTrails(BITMAP *layer) {
   // Worked out rather than looked up, 16 pixels at a time: compilers vectorise the division by a
   // constant, never a table lookup.
   constexpr int kBlock = 16;

@@ -14,8 +14,9 @@ constexpr int kCellWidth = 80;
 constexpr int kCellHeight = 50;
 
 // Hides every face whose normal points towards the viewer at all, slightly more
-// than Z3DBackFaceObject would.
-void HideFacesTurnedAway(Z3DObject &object) {
+// than Z3DBackFaceObject would. A call of its own: the scene's loop never returns, and a
+// WebAssembly engine optimises a function only between its calls.
+[[gnu::noinline]] void HideFacesTurnedAway(Z3DObject &object) {
   for (int i = 0; i < object.faceCount; ++i) {
     Z3DFace &face = object.faces[i];
     if (polygon_z_normal(&object.rotated[face.va], &object.rotated[face.vb],
