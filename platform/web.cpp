@@ -28,7 +28,9 @@ EM_JS(int, WebKeyDown, (int scancode), { return WebHost.keys[scancode]; });
 EM_JS(void, WebScene, (const char *name, int position), {
   WebHost.scene(UTF8ToString(name), position);
 });
-EM_JS(void, WebHandedOver, (double milliseconds), { WebHost.handedOver(milliseconds); });
+EM_JS(void, WebHandedOver, (int sound, double milliseconds), {
+  WebHost.handedOver(sound, milliseconds);
+});
 // clang-format on
 
 namespace {
@@ -36,18 +38,20 @@ namespace {
 // A rest shows the screen too (a palette set and then rested on), at most this often.
 constexpr double kPresentIntervalMs = 1000.0 / 60;
 
-// The time spent handing the picture and the sound to the browser, apart from the show's own
+// The time spent handing the picture or the sound to the browser, apart from the show's own
 // drawing, for the page's figures.
 class HandOverTime {
  public:
-  ~HandOverTime() { WebHandedOver(emscripten_get_now() - start_); }
+  explicit HandOverTime(bool sound) : sound_(sound) {}
+  ~HandOverTime() { WebHandedOver(sound_, emscripten_get_now() - start_); }
 
  private:
+  bool sound_;
   double start_ = emscripten_get_now();
 };
 
 void TopUpSound() {
-  HandOverTime time;
+  HandOverTime time(true);
   WebSoundTopUp();
 }
 
@@ -125,7 +129,7 @@ class Web : public Platform {
 
   // The screen through the palette into the canvas's bytes.
   void present() {
-    HandOverTime time;
+    HandOverTime time(false);
     presentedAt = emscripten_get_now();
     BITMAP *shown = display.bitmap();
     if (!shown) return;

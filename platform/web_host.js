@@ -98,7 +98,8 @@ const WebHost = {
   keys: new Uint8Array(128),
   wokeAt: 0,
   busy: 0,
-  handOver: 0,       // of the busy time, what went to the picture and the sound
+  pictureTime: 0,    // of the busy time, what went to handing the picture over
+  soundTime: 0,      // and the sound
   image: null,
   stopped: false,
   keyWatch: null,     // ends the key listeners when the show is stopped
@@ -247,9 +248,10 @@ const WebHost = {
     resolve();
   },
 
-  // Of the time worked, what went to handing the picture and the sound over.
-  handedOver(milliseconds) {
-    this.handOver += milliseconds;
+  // Of the time worked, what went to handing the sound (or else the picture) over.
+  handedOver(sound, milliseconds) {
+    if (sound) this.soundTime += milliseconds;
+    else this.pictureTime += milliseconds;
   },
 
   // Back to the browser until it shows the next frame; a hidden tab shows none, so a timer
@@ -260,9 +262,10 @@ const WebHost = {
     this.yielding();
     if (this.wokeAt) {
       Module.frameTimes.push(this.busy);
-      Module.handOverTimes.push(this.handOver);
+      Module.pictureTimes.push(this.pictureTime);
+      Module.soundTimes.push(this.soundTime);
     }
-    this.busy = this.handOver = 0;
+    this.busy = this.pictureTime = this.soundTime = 0;
     return new Promise((resolve) => {
       let timer = 0;
       let done = false;
@@ -286,9 +289,10 @@ const WebHost = {
 
   scene(name, position) {
     Module.frameTimes = [];
-    Module.handOverTimes = [];
+    Module.pictureTimes = [];
+    Module.soundTimes = [];
     Module.sceneTimes.push({name, frameTimes: Module.frameTimes,
-                            handOverTimes: Module.handOverTimes});
+                            pictureTimes: Module.pictureTimes, soundTimes: Module.soundTimes});
     if (!this.stopped && Module.onScene) Module.onScene(name, position);
   },
 
@@ -324,7 +328,8 @@ const WebHost = {
 // The time each frame took, and how much of it went to handing the picture and the sound to
 // the browser, by scene, for the page's figures.
 Module['frameTimes'] = [];
-Module['handOverTimes'] = [];
+Module['pictureTimes'] = [];
+Module['soundTimes'] = [];
 Module['sceneTimes'] = [];
 Module['prepareAudio'] = (context) => WebHost.prepareAudio(context);
 // The page's own buttons hold keys too (a phone has no F1).

@@ -27,6 +27,10 @@ namespace {
 // Rendered ahead of what the output has played: more than the time between two frames, or two
 // at 30 a second, so the output does not run dry while a frame is drawn.
 constexpr double kLeadSeconds = 0.09;
+// Once below the lead, the sound is topped up by this much more: each message to the output
+// costs the page's thread about as much as mixing a frame's sound, so it carries a few frames'
+// sound rather than one.
+constexpr double kTopUpSeconds = 0.05;
 // The music position is known at the end of each slice rendered: to about 6 ms.
 constexpr int kSliceFrames = 256;
 
@@ -109,6 +113,7 @@ void WebSoundTopUp() {
   // more sound, and the show would stand still.
   int64_t due = int64_t(WebPlayedFrame()) + int64_t(kLeadSeconds * kModSampleRate);
   if (framesQueued >= due) return;
+  due += int64_t(kTopUpSeconds * kModSampleRate);
   size_t frames = size_t((due - framesQueued + kSliceFrames - 1) / kSliceFrames * kSliceFrames);
   pending.resize(2 * frames);
   for (size_t done = 0; done < frames; done += kSliceFrames) {

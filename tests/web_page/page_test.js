@@ -1024,24 +1024,28 @@ async function Figures(browser, base) {
     const seconds = (Date.now() - started) / 1000;
     const isolated = await page.evaluate(() => crossOriginIsolated);
     console.log(`figure show=${show} name=clock_step_ms value=${isolated ? 0.005 : 0.1}`);
-    // Each frame's time, and its part handing the picture (its colours and the canvas) and the
+    // Each frame's time, and its parts handing the picture (its colours and the canvas) and the
     // sound (mixed at full quality and queued) to the browser: what is left is the show's own
     // drawing, the work a native headless frame times.
     const scenes = await page.evaluate(() => wavlorPage.module.sceneTimes.map(
-        (s) => ({name: s.name, times: s.frameTimes, handOver: s.handOverTimes})));
+        (s) => ({name: s.name, times: s.frameTimes, picture: s.pictureTimes, sound: s.soundTimes})));
     let frames = 0;
     let slowest = {name: '', median: 0};
     for (const scene of scenes) {
       frames += scene.times.length;
       const median = Median(scene.times);
-      const drawing = scene.times.map((time, i) => Math.max(0, time - scene.handOver[i]));
+      const drawing =
+          scene.times.map((time, i) => Math.max(0, time - scene.picture[i] - scene.sound[i]));
+      const mean = (values) => values.reduce((sum, v) => sum + v, 0) / Math.max(1, values.length);
       console.log(`figure show=${show} scene=${scene.name} frames=${scene.times.length}` +
                   ` median_frame_ms=${median.toFixed(3)}` +
                   ` p95_frame_ms=${Percentile(scene.times, 0.95).toFixed(3)}` +
                   ` worst_frame_ms=${Math.max(0, ...scene.times).toFixed(3)}` +
                   ` median_drawing_ms=${Median(drawing).toFixed(3)}` +
                   ` p95_drawing_ms=${Percentile(drawing, 0.95).toFixed(3)}` +
-                  ` median_hand_over_ms=${Median(scene.handOver).toFixed(3)}`);
+                  ` median_picture_ms=${Median(scene.picture).toFixed(3)}` +
+                  ` median_sound_ms=${Median(scene.sound).toFixed(3)}` +
+                  ` mean_frame_ms=${mean(scene.times).toFixed(3)}`);
       if (median > slowest.median) slowest = {name: scene.name, median};
     }
     console.log(`figure show=${show} name=frames_per_second value=${(frames / seconds).toFixed(1)}`);
