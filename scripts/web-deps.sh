@@ -193,6 +193,27 @@ sed -i 's/^int bestfit_color(AL_CONST PALETTE pal, int r, int g, int b)$/__attri
   allegro-source/src/color.c
 grep -q "^__attribute__((noinline)) int bestfit_color(" allegro-source/src/color.c
 
+# A blit copies row by row, each row through two calls to find it and one copy, which
+# WebAssembly's engine makes a call out of its code. A memory bitmap's rows lie at its pitch one
+# after another: where both bitmaps' rows are exactly the width copied, the rows are one block,
+# copied at once (as the programs' screen is each frame): the same bytes.
+blit=allegro-source/src/c/cblit.h
+cat > blit-as-block.c <<'C'
+
+   if (is_memory_bitmap(src) && is_memory_bitmap(dst) && h > 1) {
+      long row = (long)w * PTR_PER_PIXEL * (long)sizeof(*(PIXEL_PTR)0);
+      if (src->line[sy + h - 1] - src->line[sy] == (h - 1) * row &&
+          dst->line[dy + h - 1] - dst->line[dy] == (h - 1) * row) {
+         memmove(OFFSET_PIXEL_PTR(dst->line[dy], dx), OFFSET_PIXEL_PTR(src->line[sy], sx),
+                 h * row);
+         return;
+      }
+   }
+C
+sed -i '/^void FUNC_LINEAR_BLIT(BITMAP \*src, BITMAP \*dst, int sx, int sy,$/,/^}$/{/^   ASSERT(dst);$/r blit-as-block.c
+}' "$blit"
+[ "$(grep -c "h \* row);" "$blit")" = 1 ]
+
 # Both libraries with the programs' code generation (web/web.cmake): SIMD, and bulk memory, by
 # which every memcpy, memmove and memset is one instruction rather than a call into JavaScript
 # (Allegro's blits copy row by row).
