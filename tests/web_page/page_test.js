@@ -932,6 +932,10 @@ async function PlayerTests(browser, base) {
 
 // ---- Figures ---------------------------------------------------------------------------------
 
+function Mean(values) {
+  return values.reduce((sum, value) => sum + value, 0) / Math.max(1, values.length);
+}
+
 function Median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : 0;
@@ -1036,7 +1040,6 @@ async function Figures(browser, base) {
       const median = Median(scene.times);
       const drawing =
           scene.times.map((time, i) => Math.max(0, time - scene.picture[i] - scene.sound[i]));
-      const mean = (values) => values.reduce((sum, v) => sum + v, 0) / Math.max(1, values.length);
       console.log(`figure show=${show} scene=${scene.name} frames=${scene.times.length}` +
                   ` median_frame_ms=${median.toFixed(3)}` +
                   ` p95_frame_ms=${Percentile(scene.times, 0.95).toFixed(3)}` +
@@ -1045,7 +1048,7 @@ async function Figures(browser, base) {
                   ` p95_drawing_ms=${Percentile(drawing, 0.95).toFixed(3)}` +
                   ` median_picture_ms=${Median(scene.picture).toFixed(3)}` +
                   ` median_sound_ms=${Median(scene.sound).toFixed(3)}` +
-                  ` mean_frame_ms=${mean(scene.times).toFixed(3)}`);
+                  ` mean_frame_ms=${Mean(scene.times).toFixed(3)}`);
       if (median > slowest.median) slowest = {name: scene.name, median};
     }
     console.log(`figure show=${show} name=frames_per_second value=${(frames / seconds).toFixed(1)}`);
