@@ -113,8 +113,9 @@ void WebSoundTopUp() {
   // more sound, and the show would stand still.
   int64_t due = int64_t(WebPlayedFrame()) + int64_t(kLeadSeconds * kModSampleRate);
   if (framesQueued >= due) return;
-  due += int64_t(kTopUpSeconds * kModSampleRate);
-  size_t frames = size_t((due - framesQueued + kSliceFrames - 1) / kSliceFrames * kSliceFrames);
+  int64_t topUpTo = due + int64_t(kTopUpSeconds * kModSampleRate);
+  size_t frames =
+      size_t((topUpTo - framesQueued + kSliceFrames - 1) / kSliceFrames * kSliceFrames);
   pending.resize(2 * frames);
   for (size_t done = 0; done < frames; done += kSliceFrames) {
     ModRender(pending.data() + 2 * done, kSliceFrames);
